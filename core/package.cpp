@@ -99,8 +99,17 @@ const uint8_t* CPackage::Finish() {
     if (m_checksumPending) {
         m_checksumPending = false;
         const uint32_t length = Length();
+        // XOR eight bytes at a time, then fold the word; the tail byte by byte.
+        uint64_t wide = 0;
+        uint32_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, m_data.get() + i, 8);
+            wide ^= w;
+        }
         uint8_t x = 0;
-        for (uint32_t i = 0; i < length; ++i) x ^= m_data[i];
+        for (int shift = 0; shift < 64; shift += 8) x ^= uint8_t(wide >> shift);
+        for (; i < length; ++i) x ^= m_data[i];
         m_data[8] = x;
     }
     return m_data.get();

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+namespace zq {
+
+// The few window services the core asks of its front end (the main window's adapter).
+class IMainWindowPort {
+public:
+    virtual ~IMainWindowPort() = default;
+    virtual void SetTitle(const std::string& gbkText) = 0;
+    virtual void ShowNormal() = 0;
+    virtual void Hide() = 0;
+    virtual void BringToFront() = 0;
+    // Ends the modal run: the front end destroys the window (CMainDlg::OnDestroy) and the client ends.
+    virtual void Destroy() = 0;
+    // Screen work area and own size, for the placement at the right edge.
+    virtual void ScreenSize(int& width, int& height) const = 0;
+    virtual void WindowSize(int& width, int& height) const = 0;
+    virtual void MoveTo(int x, int y) = 0;
+};
+
+}  // namespace zq

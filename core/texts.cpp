@@ -1,0 +1,22 @@
+#include "core/texts.h"
+
+#include "platform/gbk_text.h"
+
+namespace zq {
+
+#define ZQ_TEXT(name, utf8)                              \
+    const std::string& CoreTexts::name() {               \
+        static const std::string gbk = Utf8ToGbk(utf8);  \
+        return gbk;                                      \
+    }
+
+ZQ_TEXT(WindowTitle, "蓝鸽")
+ZQ_TEXT(SocketInitFailed, "Windows 通信端口初始化失败。")
+ZQ_TEXT(AboutMenuItem, "关于 ZQ(&A)...")
+ZQ_TEXT(ConfigLoadFailed, "读取好友服务器配置文件失败")
+ZQ_TEXT(HallUnreachable, "连接不上大厅")
+ZQ_TEXT(ReceiveFailed, "数据接收错误，请新重连接")
+
+#undef ZQ_TEXT
+
+}  // namespace zq

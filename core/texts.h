@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+namespace zq {
+
+// The session core's own texts, written once in UTF-8 and handed out as GBK, the form the core keeps.
+struct CoreTexts {
+    static const std::string& WindowTitle();          // "蓝鸽"
+    static const std::string& SocketInitFailed();     // string 103
+    static const std::string& AboutMenuItem();        // string 101
+    static const std::string& ConfigLoadFailed();     // server configuration unreadable after 3 attempts
+    static const std::string& HallUnreachable();      // the hall link cannot be opened
+    static const std::string& ReceiveFailed();        // receive failure in the middle of a frame
+};
+
+}  // namespace zq
