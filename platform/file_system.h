@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace zq {
+
+// The few file-system operations the core needs; a Windows port reimplements this file.
+bool FileExists(const std::string& path);  // a file or a folder
+// One level only: the parent must exist. True when the folder exists afterwards.
+bool CreateFolder(const std::string& path);
+// Every missing level of the path (for the machine-wide folders the platform owns).
+bool CreateFolders(const std::string& path);
+
+// Whole file into out; false when it cannot be read (out is then empty).
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Replaces the file in one step: a temporary file in the same folder is written, flushed to disk
+// and renamed over the target, so a crash leaves either the old or the new content, never a mix.
+// An existing file keeps its permission bits.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+}  // namespace zq
