@@ -69,7 +69,12 @@ struct Section {
     std::vector<Entry> entries;
 };
 
+// Entries view into text, so a profile is parsed where it stays and never moved.
 struct Profile {
+    Profile() = default;
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
     std::string text;
     std::vector<Line> lines;
     std::vector<Section> sections;
@@ -112,18 +117,18 @@ struct Profile {
     std::string Eol() const { return text.find("\r\n") != std::string::npos ? "\r\n" : "\n"; }
 };
 
-std::optional<Profile> Load(const std::string& path) {
-    Profile p;
-    if (!ReadWholeFile(ResolveProfilePath(path), p.text)) return std::nullopt;
+// A missing file loads as an empty profile; false tells the two apart.
+bool Load(const std::string& path, Profile& p) {
+    const bool found = ReadWholeFile(ResolveProfilePath(path), p.text);
     p.Parse();
-    return p;
+    return found;
 }
 
 // The raw value of a key, quotes removed; nullopt when the file, section or key is missing.
 std::optional<std::string> Lookup(const std::string& path, std::string_view section, std::string_view key) {
-    const std::optional<Profile> p = Load(path);
-    if (!p) return std::nullopt;
-    const Section* s = p->FindSection(section);
+    Profile p;
+    if (!Load(path, p)) return std::nullopt;
+    const Section* s = p.FindSection(section);
     if (!s) return std::nullopt;
     for (const Entry& e : s->entries) {
         if (!EqualNoCase(e.key, key)) continue;
@@ -192,7 +197,7 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
                         std::string_view value) {
     if (!ValidNames(section, key) || HasLineBreak(value)) return false;
     Profile p;
-    if (std::optional<Profile> loaded = Load(path)) p = std::move(*loaded);
+    Load(path, p);
     const std::string eol = p.Eol();
     std::string text = p.text;
 
@@ -225,7 +230,7 @@ bool WriteProfileInt(const std::string& path, std::string_view section, std::str
 bool CreateProfileSection(const std::string& path, std::string_view section) {
     if (!ValidNames(section, "k")) return false;
     Profile p;
-    if (std::optional<Profile> loaded = Load(path)) p = std::move(*loaded);
+    Load(path, p);
     if (p.FindSection(section)) return true;
     const std::string eol = p.Eol();
     std::string text = p.text;
