@@ -104,8 +104,8 @@ constexpr bool IsChatLineCode(uint32_t code) {
 // One record of FriendListReply and EnemyListReply.
 struct FriendListEntry {
     int32_t m_userId = 0;
-    std::string m_account;
-    std::string m_nickname;
+    std::string m_account{};
+    std::string m_nickname{};
     int32_t m_membership = 0;  // 0 none, 1 to 3 membership level
     int32_t m_faceIndex = 0;
     bool operator==(const FriendListEntry&) const = default;
@@ -115,9 +115,9 @@ struct FriendListEntry {
 struct OfflineLine {
     int32_t m_senderId = 0;
     int32_t m_receiverId = 0;
-    std::string m_senderNickname;
+    std::string m_senderNickname{};
     uint64_t m_unused64 = 0;  // two u32 halves, low first; not interpreted
-    std::string m_text;
+    std::string m_text{};
     int32_t m_red = 0, m_green = 0, m_blue = 0;
     int32_t m_textHeight = 0;  // twips
     int32_t m_senderFaceIndex = 0;
@@ -131,7 +131,7 @@ struct LoginRequest {
     int32_t m_userId = 0;
     int32_t m_hallValue = 0;       // the second field of HallHello
     int32_t m_clientVersion = 0;   // 2000
-    std::string m_localAddress;    // dotted IPv4 of the host name's first address; empty when unknown
+    std::string m_localAddress{};    // dotted IPv4 of the host name's first address; empty when unknown
 };
 
 struct FriendListRequest {
@@ -149,22 +149,22 @@ struct FriendRequest {
     ZQ_MESSAGE_BODY(FriendRequest, msgcode::kFriendRequest)
     int32_t m_userId = 0;
     int32_t m_targetId = 0;
-    std::string m_nickname;
-    std::string m_targetName;  // the name shown in the confirmation
-    std::string m_account;
+    std::string m_nickname{};
+    std::string m_targetName{};  // the name shown in the confirmation
+    std::string m_account{};
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
-    std::string m_requestText;
+    std::string m_requestText{};
 };
 
 struct InvitationReply {
     ZQ_MESSAGE_BODY(InvitationReply, msgcode::kInvitationReply)
     int32_t m_inviterId = 0;
     int32_t m_invitedId = 0;
-    std::string m_inviterNickname;  // repeated from the invitation
-    std::string m_nickname;
-    std::string m_account;
+    std::string m_inviterNickname{};  // repeated from the invitation
+    std::string m_nickname{};
+    std::string m_account{};
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
@@ -198,7 +198,7 @@ struct DeleteEnemy {
 
 struct HallText {
     ZQ_MESSAGE_BODY(HallText, msgcode::kHallText)
-    std::string m_text;  // exactly as HallForwardText brought it
+    std::string m_text{};  // exactly as HallForwardText brought it
 };
 
 struct ProfileRequest {
@@ -223,7 +223,7 @@ struct AddBack {
     ZQ_MESSAGE_BODY(AddBack, msgcode::kAddBack)
     int32_t m_userId = 0;
     int32_t m_inviterId = 0;
-    std::string m_inviterNickname;
+    std::string m_inviterNickname{};
     int32_t m_inviterFaceIndex = 0;
     int32_t m_inviterMembership = 0;
 };
@@ -232,7 +232,7 @@ struct PeerEndpointFromClient {
     ZQ_MESSAGE_BODY(PeerEndpointFromClient, msgcode::kPeerEndpoint)
     int32_t m_userId = 0;
     int32_t m_friendId = 0;
-    std::string m_publicAddress;  // as the rendezvous server reported it
+    std::string m_publicAddress{};  // as the rendezvous server reported it
     int32_t m_publicPort = 0;
 };
 
@@ -242,8 +242,8 @@ struct LoginReply {
     ZQ_MESSAGE_BODY(LoginReply, msgcode::kLoginReply)
     uint8_t m_result = 0;       // 0 success
     int32_t m_listUserId = 0;   // names the folder of the list files
-    std::string m_account;
-    std::string m_nickname;
+    std::string m_account{};
+    std::string m_nickname{};
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;    // u16 on the wire, sign-extended
     int32_t m_friendListVersion = 0;
@@ -251,36 +251,36 @@ struct LoginReply {
     int32_t m_figureFlag = 0;   // 0 boy, otherwise girl
     int32_t m_memberExpiry = 0; // seconds since 1970 (UTC)
     int32_t m_gender = 0;       // 0 male, otherwise female
-    std::string m_storedText1;  // stored, unused
-    std::string m_storedText2;  // stored, unused
+    std::string m_storedText1{};  // stored, unused
+    std::string m_storedText2{};  // stored, unused
     int32_t m_enemyListVersion = 0;
 };
 
 struct FriendListReply {
     ZQ_MESSAGE_BODY(FriendListReply, msgcode::kFriendListReply)
     int32_t m_version = 0;
-    std::vector<FriendListEntry> m_friends;
+    std::vector<FriendListEntry> m_friends{};
 };
 
 struct FriendOnline {
     ZQ_MESSAGE_BODY(FriendOnline, msgcode::kFriendOnline)
     int32_t m_friendId = 0;
-    std::string m_nickname;
-    std::string m_peerAddress;  // the friend's UDP endpoint, dotted IPv4
+    std::string m_nickname{};
+    std::string m_peerAddress{};  // the friend's UDP endpoint, dotted IPv4
     int32_t m_peerPort = 0;
     uint8_t m_online = 0;
-    std::string m_extraText;    // kept in the record, not interpreted
+    std::string m_extraText{};    // kept in the record, not interpreted
 };
 
 // Same body as FriendOnline.
 struct FriendUpdate {
     ZQ_MESSAGE_BODY(FriendUpdate, msgcode::kFriendUpdate)
     int32_t m_friendId = 0;
-    std::string m_nickname;
-    std::string m_peerAddress;
+    std::string m_nickname{};
+    std::string m_peerAddress{};
     int32_t m_peerPort = 0;
     uint8_t m_online = 0;
-    std::string m_extraText;
+    std::string m_extraText{};
 };
 
 struct FriendOffline {
@@ -292,22 +292,22 @@ struct FriendInvitation {
     ZQ_MESSAGE_BODY(FriendInvitation, msgcode::kFriendInvitation)
     int32_t m_inviterId = 0;
     int32_t m_invitedId = 0;  // the signed-in user
-    std::string m_inviterNickname;
-    std::string m_targetName;
-    std::string m_inviterAccount;
+    std::string m_inviterNickname{};
+    std::string m_targetName{};
+    std::string m_inviterAccount{};
     int32_t m_inviterMembership = 0;
     int32_t m_inviterFaceIndex = 0;
     uint8_t m_inviterOnline = 0;
-    std::string m_requestText;
+    std::string m_requestText{};
 };
 
 struct InvitationResult {
     ZQ_MESSAGE_BODY(InvitationResult, msgcode::kInvitationResult)
     int32_t m_unusedInviterId = 0;  // the inviter's own id; unused
     int32_t m_invitedId = 0;
-    std::string m_unusedText;
-    std::string m_nickname;  // of the invited user
-    std::string m_account;
+    std::string m_unusedText{};
+    std::string m_nickname{};  // of the invited user
+    std::string m_account{};
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
@@ -328,19 +328,19 @@ struct FriendRemoved {
 struct EnemyListReply {
     ZQ_MESSAGE_BODY(EnemyListReply, msgcode::kEnemyListReply)
     int32_t m_version = 0;
-    std::vector<FriendListEntry> m_enemies;
+    std::vector<FriendListEntry> m_enemies{};
 };
 
 // The count comes before the friend's id, the lines after it.
 struct OfflineMessages {
     ZQ_MESSAGE_BODY(OfflineMessages, msgcode::kOfflineMessages)
     int32_t m_friendId = 0;  // the conversation the lines belong to
-    std::vector<OfflineLine> m_lines;
+    std::vector<OfflineLine> m_lines{};
 };
 
 struct SystemMessage {
     ZQ_MESSAGE_BODY(SystemMessage, msgcode::kSystemMessage)
-    std::string m_text;
+    std::string m_text{};
 };
 
 struct ProfileReply {
@@ -348,8 +348,8 @@ struct ProfileReply {
     int32_t m_unused1 = 0;
     int32_t m_profileUserId = 0;
     int32_t m_gender = 0;  // 0 male, otherwise female
-    std::string m_account;
-    std::string m_nickname;
+    std::string m_account{};
+    std::string m_nickname{};
     int32_t m_unused2 = 0;
     int32_t m_figureFlag = 0;
     int32_t m_faceIndex = 0;
@@ -372,7 +372,7 @@ struct FriendAdded {
     ZQ_MESSAGE_BODY(FriendAdded, msgcode::kFriendAdded)
     int32_t m_unused = 0;
     int32_t m_friendId = 0;
-    std::string m_name;  // account and nickname of the new record
+    std::string m_name{};  // account and nickname of the new record
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;
 };
@@ -381,14 +381,14 @@ struct PeerEndpointFromServer {
     ZQ_MESSAGE_BODY(PeerEndpointFromServer, msgcode::kPeerEndpoint)
     int32_t m_unused = 0;
     int32_t m_friendId = 0;  // whose endpoint this is
-    std::string m_address;
+    std::string m_address{};
     int32_t m_port = 0;
 };
 
 struct GiftNotice {
     ZQ_MESSAGE_BODY(GiftNotice, msgcode::kGiftNotice)
     int32_t m_unused = 0;
-    std::string m_text;
+    std::string m_text{};
 };
 
 // ---- both directions (server link; InstantMessage, MessageAck and PeerHello also on peer connections) -
@@ -397,8 +397,8 @@ struct InstantMessage {
     ZQ_MESSAGE_BODY(InstantMessage, msgcode::kInstantMessage)
     int32_t m_senderId = 0;
     int32_t m_receiverId = 0;
-    std::string m_senderNickname;
-    std::string m_text;
+    std::string m_senderNickname{};
+    std::string m_text{};
     int32_t m_red = 0, m_green = 0, m_blue = 0;
     int32_t m_textHeight = 0;       // twips: 180 or 240
     int32_t m_sequence = 0;         // the sender's counter
@@ -409,8 +409,8 @@ struct LeaveMessage {
     ZQ_MESSAGE_BODY(LeaveMessage, msgcode::kLeaveMessage)
     int32_t m_senderId = 0;
     int32_t m_addresseeId = 0;
-    std::string m_senderNickname;
-    std::string m_text;
+    std::string m_senderNickname{};
+    std::string m_text{};
     int32_t m_red = 0, m_green = 0, m_blue = 0;
     int32_t m_textHeight = 0;
 };
@@ -438,7 +438,7 @@ struct EndpointProbeFromClient {
 struct EndpointProbeFromRendezvous {
     ZQ_MESSAGE_BODY(EndpointProbeFromRendezvous, msgcode::kEndpointProbe)
     int32_t m_friendId = 0;  // the answer is filed under it
-    std::string m_publicAddress;
+    std::string m_publicAddress{};
     int32_t m_publicPort = 0;
 };
 
@@ -450,12 +450,12 @@ struct HallHelloFromClient {
 
 struct FriendIdList {
     ZQ_MESSAGE_BODY(FriendIdList, msgcode::kFriendIdList)
-    std::vector<int32_t> m_friendIds;  // in friend-tree order
+    std::vector<int32_t> m_friendIds{};  // in friend-tree order
 };
 
 struct EnemyIdList {
     ZQ_MESSAGE_BODY(EnemyIdList, msgcode::kEnemyIdList)
-    std::vector<int32_t> m_enemyIds;
+    std::vector<int32_t> m_enemyIds{};
 };
 
 struct FriendAddedNotice {
@@ -489,13 +489,13 @@ struct HallHelloFromHall {
     ZQ_MESSAGE_BODY(HallHelloFromHall, msgcode::kHallHello)
     int32_t m_userId = 0;
     int32_t m_hallValue = 0;
-    std::string m_password;
+    std::string m_password{};
 };
 
 struct HallAddFriend {
     ZQ_MESSAGE_BODY(HallAddFriend, msgcode::kHallAddFriend)
     int32_t m_userId = 0;
-    std::string m_name;  // the name to show
+    std::string m_name{};  // the name to show
 };
 
 struct HallAddEnemy {
@@ -503,12 +503,12 @@ struct HallAddEnemy {
     int32_t m_userId = 0;
     int32_t m_faceIndex = 0;
     int32_t m_membership = 0;
-    std::string m_nickname;
+    std::string m_nickname{};
 };
 
 struct HallForwardText {
     ZQ_MESSAGE_BODY(HallForwardText, msgcode::kHallForwardText)
-    std::string m_text;
+    std::string m_text{};
 };
 
 // Nothing is read from the two bodies below.
