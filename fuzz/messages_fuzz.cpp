@@ -17,9 +17,9 @@ namespace {
 
 using namespace zq;
 
-constexpr uint32_t kCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,  14,  15,  16,  17,
-                               18, 19, 20, 21, 22, 23, 24, 25, 600, 601, 602, 603, 604, 605, 606, 607, 608, 609,
-                               610, 611, 612, 613, 700, 800, 900, 999};
+constexpr uint32_t kCodes[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,
+                               15,  16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  600, 601, 602, 603,
+                               604, 605, 606, 607, 608, 609, 610, 611, 612, 613, 700, 800, 900, 999};
 
 template <class T>
 void TryDecode(CPackage& frame) {
@@ -53,10 +53,17 @@ CDispatcher MakeDispatcher(bool withPeerCheck) {
     CDispatcher d;
     d.SetConversationRecorder([](CPackage& frame, const CFrameOrigin&) {
         switch (frame.Code()) {
-            case msgcode::kInstantMessage: InstantMessage::Decode(frame); break;
-            case msgcode::kOfflineMessages: OfflineMessages::Decode(frame); break;
-            case msgcode::kLeaveMessage: LeaveMessage::Decode(frame); break;
-            default: std::abort();  // the recorder sees chat lines only
+            case msgcode::kInstantMessage:
+                InstantMessage::Decode(frame);
+                break;
+            case msgcode::kOfflineMessages:
+                OfflineMessages::Decode(frame);
+                break;
+            case msgcode::kLeaveMessage:
+                LeaveMessage::Decode(frame);
+                break;
+            default:
+                std::abort();  // the recorder sees chat lines only
         }
     });
     d.SetInvitationFilter([](CPackage& frame, const CFrameOrigin&) {
@@ -119,8 +126,10 @@ CHallDispatcher MakeHallDispatcher() {
 
 CFrameOrigin OriginOf(uint8_t selector, CPackage& frame) {
     switch (selector & 3) {
-        case 0: return CFrameOrigin::ServerTcp();
-        case 1: return CFrameOrigin::ServerUdp(7);
+        case 0:
+            return CFrameOrigin::ServerTcp();
+        case 1:
+            return CFrameOrigin::ServerUdp(7);
         case 2: {
             // A peer connection kept with the user the body names, when it names one.
             std::optional<int32_t> user;
@@ -130,7 +139,8 @@ CFrameOrigin OriginOf(uint8_t selector, CPackage& frame) {
             }
             return CFrameOrigin::Peer(8, user);
         }
-        default: return CFrameOrigin::Peer(9, std::nullopt);
+        default:
+            return CFrameOrigin::Peer(9, std::nullopt);
     }
 }
 

@@ -111,7 +111,9 @@ LoginRequest LoginRequest::Decode(CPackage& frame) {
     };
 }
 
-std::unique_ptr<CPackage> FriendListRequest::Encode() const { return EncodeId<FriendListRequest, &FriendListRequest::m_userId>(*this); }
+std::unique_ptr<CPackage> FriendListRequest::Encode() const {
+    return EncodeId<FriendListRequest, &FriendListRequest::m_userId>(*this);
+}
 FriendListRequest FriendListRequest::Decode(CPackage& frame) {
     return DecodeId<FriendListRequest, &FriendListRequest::m_userId>(frame);
 }
@@ -183,7 +185,9 @@ DeleteFriend DeleteFriend::Decode(CPackage& frame) {
     return {.m_friendId = frame.ReadU32(), .m_userId = frame.ReadU32()};
 }
 
-std::unique_ptr<CPackage> EnemyListRequest::Encode() const { return EncodeId<EnemyListRequest, &EnemyListRequest::m_userId>(*this); }
+std::unique_ptr<CPackage> EnemyListRequest::Encode() const {
+    return EncodeId<EnemyListRequest, &EnemyListRequest::m_userId>(*this);
+}
 EnemyListRequest EnemyListRequest::Decode(CPackage& frame) {
     return DecodeId<EnemyListRequest, &EnemyListRequest::m_userId>(frame);
 }
@@ -243,7 +247,9 @@ SetOwnState SetOwnState::Decode(CPackage& frame) {
     return {.m_userId = frame.ReadU32(), .m_state = frame.ReadU8()};
 }
 
-std::unique_ptr<CPackage> FriendListReady::Encode() const { return EncodeId<FriendListReady, &FriendListReady::m_userId>(*this); }
+std::unique_ptr<CPackage> FriendListReady::Encode() const {
+    return EncodeId<FriendListReady, &FriendListReady::m_userId>(*this);
+}
 FriendListReady FriendListReady::Decode(CPackage& frame) {
     return DecodeId<FriendListReady, &FriendListReady::m_userId>(frame);
 }
@@ -334,8 +340,12 @@ FriendOnline FriendOnline::Decode(CPackage& frame) { return DecodePresence<Frien
 std::unique_ptr<CPackage> FriendUpdate::Encode() const { return EncodePresence(*this); }
 FriendUpdate FriendUpdate::Decode(CPackage& frame) { return DecodePresence<FriendUpdate>(frame); }
 
-std::unique_ptr<CPackage> FriendOffline::Encode() const { return EncodeId<FriendOffline, &FriendOffline::m_friendId>(*this); }
-FriendOffline FriendOffline::Decode(CPackage& frame) { return DecodeId<FriendOffline, &FriendOffline::m_friendId>(frame); }
+std::unique_ptr<CPackage> FriendOffline::Encode() const {
+    return EncodeId<FriendOffline, &FriendOffline::m_friendId>(*this);
+}
+FriendOffline FriendOffline::Decode(CPackage& frame) {
+    return DecodeId<FriendOffline, &FriendOffline::m_friendId>(frame);
+}
 
 std::unique_ptr<CPackage> FriendInvitation::Encode() const {
     auto p = NewFrame(kCode);
@@ -382,7 +392,9 @@ InvitationResult InvitationResult::Decode(CPackage& frame) {
     };
 }
 
-std::unique_ptr<CPackage> AddFriendResult::Encode() const { return EncodeId<AddFriendResult, &AddFriendResult::m_result>(*this); }
+std::unique_ptr<CPackage> AddFriendResult::Encode() const {
+    return EncodeId<AddFriendResult, &AddFriendResult::m_result>(*this);
+}
 AddFriendResult AddFriendResult::Decode(CPackage& frame) {
     return DecodeId<AddFriendResult, &AddFriendResult::m_result>(frame);
 }

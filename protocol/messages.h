@@ -14,6 +14,7 @@
 //
 // Integers are held as the codec takes them: u32 as int32_t, u8 as uint8_t. Lists are vectors; a record count
 // is only the sender's claim, so a count beyond the body fails with the codec's error instead of allocating.
+// Every field has a default initialiser, so designated initialisers may leave fields out.
 
 #include <cstdint>
 #include <memory>
@@ -93,10 +94,10 @@ constexpr bool IsChatLineCode(uint32_t code) {
 }
 
 // The declarations every body shares.
-#define ZQ_MESSAGE_BODY(Name, code)                      \
-    static constexpr uint32_t kCode = code;              \
-    std::unique_ptr<CPackage> Encode() const;            \
-    static Name Decode(CPackage& frame);                 \
+#define ZQ_MESSAGE_BODY(Name, code)           \
+    static constexpr uint32_t kCode = code;   \
+    std::unique_ptr<CPackage> Encode() const; \
+    static Name Decode(CPackage& frame);      \
     bool operator==(const Name&) const = default;
 
 // ---- list records ------------------------------------------------------------------------------
@@ -131,7 +132,7 @@ struct LoginRequest {
     int32_t m_userId = 0;
     int32_t m_hallValue = 0;       // the second field of HallHello
     int32_t m_clientVersion = 0;   // 2000
-    std::string m_localAddress{};    // dotted IPv4 of the host name's first address; empty when unknown
+    std::string m_localAddress{};  // dotted IPv4 of the host name's first address; empty when unknown
 };
 
 struct FriendListRequest {
@@ -240,17 +241,17 @@ struct PeerEndpointFromClient {
 
 struct LoginReply {
     ZQ_MESSAGE_BODY(LoginReply, msgcode::kLoginReply)
-    uint8_t m_result = 0;       // 0 success
-    int32_t m_listUserId = 0;   // names the folder of the list files
+    uint8_t m_result = 0;      // 0 success
+    int32_t m_listUserId = 0;  // names the folder of the list files
     std::string m_account{};
     std::string m_nickname{};
     int32_t m_membership = 0;
-    int32_t m_faceIndex = 0;    // u16 on the wire, sign-extended
+    int32_t m_faceIndex = 0;  // u16 on the wire, sign-extended
     int32_t m_friendListVersion = 0;
-    int32_t m_storedValue = 0;  // stored, unused
-    int32_t m_figureFlag = 0;   // 0 boy, otherwise girl
-    int32_t m_memberExpiry = 0; // seconds since 1970 (UTC)
-    int32_t m_gender = 0;       // 0 male, otherwise female
+    int32_t m_storedValue = 0;    // stored, unused
+    int32_t m_figureFlag = 0;     // 0 boy, otherwise girl
+    int32_t m_memberExpiry = 0;   // seconds since 1970 (UTC)
+    int32_t m_gender = 0;         // 0 male, otherwise female
     std::string m_storedText1{};  // stored, unused
     std::string m_storedText2{};  // stored, unused
     int32_t m_enemyListVersion = 0;
@@ -269,7 +270,7 @@ struct FriendOnline {
     std::string m_peerAddress{};  // the friend's UDP endpoint, dotted IPv4
     int32_t m_peerPort = 0;
     uint8_t m_online = 0;
-    std::string m_extraText{};    // kept in the record, not interpreted
+    std::string m_extraText{};  // kept in the record, not interpreted
 };
 
 // Same body as FriendOnline.
@@ -527,9 +528,8 @@ template <class... T>
 struct MessageTypeList {};
 using AllMessageTypes = MessageTypeList<
     // server link, client -> server
-    LoginRequest, FriendListRequest, PresenceQuery, FriendRequest, InvitationReply, DeleteFriend,
-    EnemyListRequest, AddEnemy, DeleteEnemy, HallText, ProfileRequest, SetOwnState, FriendListReady, AddBack,
-    PeerEndpointFromClient,
+    LoginRequest, FriendListRequest, PresenceQuery, FriendRequest, InvitationReply, DeleteFriend, EnemyListRequest,
+    AddEnemy, DeleteEnemy, HallText, ProfileRequest, SetOwnState, FriendListReady, AddBack, PeerEndpointFromClient,
     // server link, server -> client
     LoginReply, FriendListReply, FriendOnline, FriendUpdate, FriendOffline, FriendInvitation, InvitationResult,
     AddFriendResult, FriendRemoved, EnemyListReply, OfflineMessages, SystemMessage, ProfileReply, FriendState,
@@ -540,7 +540,7 @@ using AllMessageTypes = MessageTypeList<
     EndpointProbeFromClient, EndpointProbeFromRendezvous,
     // hall link
     HallHelloFromClient, FriendIdList, EnemyIdList, FriendAddedNotice, FriendRemovedNotice, EnemyRemovedNotice,
-    EnemyAddedNotice, PendingMessagesNotice, HallHelloFromHall, HallAddFriend, HallAddEnemy, HallForwardText,
-    HallExit, HallShowWindow>;
+    EnemyAddedNotice, PendingMessagesNotice, HallHelloFromHall, HallAddFriend, HallAddEnemy, HallForwardText, HallExit,
+    HallShowWindow>;
 
 }  // namespace zq
