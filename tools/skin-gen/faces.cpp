@@ -13,11 +13,11 @@ namespace {
 constexpr int kFaces = 74;       // face indices a user can have
 constexpr int kStripCount = 151;
 
-struct FaceSpec { int hair, hairColour, eyes, mouth, skin, background; bool blush; };
+struct FaceLook { int hair, hairColour, eyes, mouth, skin, background; bool blush; };
 
-FaceSpec SpecFor(int n) {
+FaceLook LookFor(int n) {
     // (hair, background) is unique for every n below 80, so no two faces look alike
-    FaceSpec s;
+    FaceLook s;
     s.hair = n % 8;
     s.background = (n / 8 + s.hair * 3) % 10;
     s.hairColour = (n * 5 + n / 8) % 9;
@@ -37,7 +37,7 @@ const QColor kHairColours[9] = {QColor(40, 34, 36), QColor(110, 66, 30), QColor(
                                 QColor(60, 110, 210), QColor(236, 110, 170), QColor(60, 150, 80), QColor(150, 150, 160),
                                 QColor(130, 60, 160)};
 
-void DrawFace(QPainter& p, const FaceSpec& s) {
+void DrawFace(QPainter& p, const FaceLook& s) {
     p.setPen(Qt::NoPen);
     p.fillRect(QRectF(0, 0, 128, 128), kBackgrounds[s.background]);
     const QColor skin = kSkins[s.skin];
@@ -194,7 +194,7 @@ QImage Face(int n, int size) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 128.0, size / 128.0);
-    DrawFace(p, SpecFor(n));
+    DrawFace(p, LookFor(n));
     return img;
 }
 
