@@ -1,31 +1,19 @@
 #include "core/client_socket.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "platform/gbk_text.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "platform/ini_file.h"
+#include "platform/program_folder.h"
 
 namespace zq {
 
 CClientSocket::ProxySettings CClientSocket::s_proxy;
 
 namespace {
-
-// The proxy failures the user is told about, as standard message boxes.
-struct ProxyTexts {
-    std::string cannotReachProxy;
-    std::string proxySettingsWrong;
-    std::string proxyAuthFailed;
-};
-
-const ProxyTexts& Texts() {
-    static const ProxyTexts texts{
-        Utf8ToGbk("连结不上代理服务器, 请取消连接，在登录对话框中重新设置"),
-        Utf8ToGbk("代理服务器设置错误, 请取消连接，在登录对话框中重新设置"),
-        Utf8ToGbk("代理服务器验证错误, 请取消连接，在登录对话框中重新设置"),
-    };
-    return texts;
-}
 
 std::string Dotted(uint32_t address) {
     char text[16];
@@ -148,7 +136,7 @@ bool CClientSocket::Socks4Handshake(Ipv4Endpoint target) {
 
 bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
     if (!ConnectProxy()) {
-        m_notices.ShowMessageBox(Texts().cannotReachProxy);
+        m_notices.ShowMessageBox(CoreTexts::ProxyUnreachable());
         return false;
     }
     m_port.SetReceiveTimeout(m_socket, kSocks5ReceiveTimeoutMs);
@@ -159,7 +147,7 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
     uint8_t reply[10];
     if (m_port.Receive(m_socket, reply, 8) != 2) {
         m_proxyError = 2;
-        m_notices.ShowMessageBox(Texts().proxySettingsWrong);
+        m_notices.ShowMessageBox(CoreTexts::ProxySettingsWrong());
         return false;
     }
     switch (reply[1]) {
@@ -183,7 +171,7 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
             }
             if (!sent || m_port.Receive(m_socket, reply, 10) != 2 || reply[1] != 0x00) {
                 m_proxyError = 5;
-                m_notices.ShowMessageBox(Texts().proxyAuthFailed);
+                m_notices.ShowMessageBox(CoreTexts::ProxyAuthFailed());
                 return false;
             }
             break;
@@ -331,6 +319,24 @@ void CClientSocket::PostSocketEvent(SocketHandle socket, int event, int error) {
         }
         if (window) window->OnClientSocket(socket, event, error);
     });
+}
+
+bool CClientSocket::ReadProxySettings() {
+    const std::string ini = ProgramFolder() + kProgramIni;
+    ProxySettings settings;
+    settings.type = GetProfileInt(ini, kProxySection, "type", kProxyNone);
+    if (settings.type < kProxyNone || settings.type > kProxyHttp) settings.type = kProxyNone;
+    settings.host = GetProfileString(ini, kProxySection, "host", "");
+    const int port = GetProfileInt(ini, kProxySection, "port", 0);
+    settings.port = port > 0 && port <= 65535 ? uint16_t(port) : 0;  // out of range: nothing to reach
+    settings.user = GetProfileString(ini, kProxySection, "user", "");
+    settings.domain = GetProfileString(ini, kProxySection, "domain", "");
+    settings.authenticate = GetProfileInt(ini, kProxySection, "authenticate", 0);
+    // A secret stays out of files: only the environment gives the password.
+    const char* password = std::getenv(kProxyPasswordVariable);
+    settings.password = password ? password : "";
+    s_proxy = std::move(settings);
+    return s_proxy.type != kProxyNone;
 }
 
 std::string CClientSocket::EncodeBase64(const void* input, size_t length) {

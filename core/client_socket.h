@@ -81,10 +81,12 @@ public:
     size_t PendingSendBytes() const { return m_unsent.size(); }
     const CFrameAssembler& Assembler() const { return m_assembler; }
 
-    // Reads the [proxy] section of `iniPath` (type, host, port, user, domain, authenticate) into
-    // s_proxy; the password only ever comes from the environment (ZQ_PROXY_PASSWORD). Returns
-    // whether a proxy is set.
-    static bool ReadProxySettings(const std::string& iniPath);
+    static constexpr const char* kProxySection = "proxy";
+    static constexpr const char* kProxyPasswordVariable = "ZQ_PROXY_PASSWORD";
+    // Reads the [proxy] section of the program folder's "ZQ.ini" (type, host, port, user, domain,
+    // authenticate) into s_proxy; the password only ever comes from the environment variable
+    // ZQ_PROXY_PASSWORD. Returns whether a proxy is set; the owner then sets the use-proxy flag.
+    static bool ReadProxySettings();
     // Standard Base64 (RFC 4648), no line breaks.
     static std::string EncodeBase64(const void* input, size_t length);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "core/client_socket.h"
@@ -9,6 +10,7 @@
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
 #include "support/socket_test_sink.h"
+#include "support/temp_folder.h"
 
 namespace zq {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 using test::CScriptedPeer;
 using Steps = std::vector<CScriptedPeer::Step>;
 
+// The message boxes, as users see them.
 const char* const kCannotReach = "连结不上代理服务器, 请取消连接，在登录对话框中重新设置";
 const char* const kSettingsWrong = "代理服务器设置错误, 请取消连接，在登录对话框中重新设置";
 const char* const kAuthFailed = "代理服务器验证错误, 请取消连接，在登录对话框中重新设置";
@@ -302,6 +305,41 @@ TEST_F(ProxyTest, WithoutTheUseProxyFlagTheConnectionIsDirect) {
     ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink));
     ExpectFramedExchange();
     EXPECT_EQ(proxy.Received(), "");
+}
+
+TEST(ProxySettings, ComeFromTheProgramIniAndThePasswordOnlyFromTheEnvironment) {
+    test::CTempFolder folder;
+    test::CScopedEnv programFolder("ZQ_PROGRAM_FOLDER", folder.Path());
+    using Settings = CClientSocket::ProxySettings;
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::optional<std::string> password;
+        Settings expected;
+    } cases[] = {
+        {"all keys",
+         "[common]\nSrvConfigXml=http://127.0.0.1:7080/x\n[Proxy]\nType=2\nhost=proxy.example\nport=1080\n"
+         "user=alice\npassword=from-the-file\ndomain=corp\nauthenticate=1\n",
+         "s3cret", Settings{2, "proxy.example", 1080, "alice", "s3cret", "corp", 1}},
+        {"no section", "[common]\n", std::nullopt, Settings{}},
+        {"values out of range", "[proxy]\ntype=7\nhost=h\nport=70000\npassword=from-the-file\n", std::nullopt,
+         Settings{0, "h", 0, "", "", "", 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("ZQ.ini", c.ini);
+        test::CScopedEnv password(CClientSocket::kProxyPasswordVariable, c.password);
+        EXPECT_EQ(CClientSocket::ReadProxySettings(), c.expected.type != 0);
+        const Settings& got = CClientSocket::s_proxy;
+        EXPECT_EQ(got.type, c.expected.type);
+        EXPECT_EQ(got.host, c.expected.host);
+        EXPECT_EQ(got.port, c.expected.port);
+        EXPECT_EQ(got.user, c.expected.user);
+        EXPECT_EQ(got.password, c.expected.password);
+        EXPECT_EQ(got.domain, c.expected.domain);
+        EXPECT_EQ(got.authenticate, c.expected.authenticate);
+    }
+    CClientSocket::s_proxy = {};
 }
 
 }  // namespace

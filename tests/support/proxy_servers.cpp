@@ -14,8 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace zq::test {
@@ -312,31 +310,6 @@ void CServerProcess::Stop() {
     m_pid = -1;
 }
 
-// ---- CTempDir ----
-
-CTempDir::CTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zq-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) m_path = pattern;
-}
-
-CTempDir::~CTempDir() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-}
-
-std::string CTempDir::Write(const std::string& name, const std::string& content) {
-    const std::string path = m_path + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
-std::string CTempDir::Read(const std::string& name) const {
-    std::ifstream in(m_path + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // ---- CSystemUser ----
 
 bool CSystemUser::Create(const std::string& name, const std::string& password, std::string* why) {
@@ -382,9 +355,10 @@ bool CDanteServer::Start(const std::string& socksMethod, std::string* why) {
            << "user.unprivileged: " << user << "\n"
            << "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
            << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  protocol: tcp\n  command: connect\n}\n";
-    const std::string conf = m_dir.Write("danted.conf", config.str());
-    if (!m_process.Start({kBinary, "-f", conf, "-p", m_dir.Path() + "/danted.pid", "-N", "1"},
-                         m_dir.Path() + "/danted.log") ||
+    m_dir.Write("danted.conf", config.str());
+    const std::string conf = m_dir / "danted.conf";
+    if (!m_process.Start({kBinary, "-f", conf, "-p", m_dir / "danted.pid", "-N", "1"},
+                         m_dir / "danted.log") ||
         !WaitForLoopbackPort(m_port)) {
         *why = "danted did not start: " + Log();
         return false;
@@ -406,8 +380,9 @@ bool CTinyProxy::Start(uint16_t connectPort, const std::string& user, const std:
            << "ConnectPort " << connectPort << "\n"
            << "LogLevel Info\n";
     if (!user.empty()) config << "BasicAuth " << user << " " << password << "\n";
-    const std::string conf = m_dir.Write("tinyproxy.conf", config.str());
-    if (!m_process.Start({kBinary, "-d", "-c", conf}, m_dir.Path() + "/tinyproxy.log") ||
+    m_dir.Write("tinyproxy.conf", config.str());
+    const std::string conf = m_dir / "tinyproxy.conf";
+    if (!m_process.Start({kBinary, "-d", "-c", conf}, m_dir / "tinyproxy.log") ||
         !WaitForLoopbackPort(m_port)) {
         *why = "tinyproxy did not start: " + Log();
         return false;

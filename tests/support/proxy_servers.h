@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace zq::test {
 
 // A loopback port that was free a moment ago (for servers that take their port from a config).
@@ -99,19 +101,6 @@ private:
     pid_t m_pid = -1;
 };
 
-// A folder under the temporary directory, removed with its files.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    const std::string& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& content);
-    std::string Read(const std::string& name) const;
-
-private:
-    std::string m_path;
-};
-
 // A throwaway system account for servers that check system passwords; removed again.
 class CSystemUser {
 public:
@@ -135,7 +124,7 @@ public:
     std::string Log() const { return m_dir.Read("danted.log"); }
 
 private:
-    CTempDir m_dir;
+    CTempFolder m_dir;
     CServerProcess m_process;
     uint16_t m_port = 0;
 };
@@ -150,7 +139,7 @@ public:
     std::string Log() const { return m_dir.Read("tinyproxy.log"); }
 
 private:
-    CTempDir m_dir;
+    CTempFolder m_dir;
     CServerProcess m_process;
     uint16_t m_port = 0;
 };
