@@ -51,6 +51,7 @@ CClientSocket::~CClientSocket() {
 bool CClientSocket::Connect(const std::string& host, uint16_t port, IClientSocketSink* window) {
     Ipv4Endpoint address;
     if (!m_port.ResolveIPv4(host, address.address)) {
+        Close();  // the failure names no socket, not one of an earlier attempt
         m_window = window;
         m_port.SetLastError(kWsaInvalidArgument);
         return Failed();

@@ -178,6 +178,8 @@ int CBsdStreamSocket::Receive(SocketHandle socket, void* buffer, size_t length) 
         e->readArmed = true;
         UpdateWatch(socket, *e);
     }
+    if (n == 0 && e->lateReset) e->broken = e->lateReset;
+    if (e->broken) return Fail(e->broken);
     if (n >= 0) return int(n);
     if (err == EAGAIN || err == EWOULDBLOCK) return Fail(e->blocking ? kWsaTimedOut : kWsaWouldBlock);
     return Fail(WsaError(err));
@@ -245,6 +247,12 @@ void CBsdStreamSocket::OnReady(SocketHandle socket, bool readable, bool writable
         socklen_t len = sizeof err;
         if (::getsockopt(e->fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) err = errno;
         e->connecting = false;
+        if (err == ECONNRESET) {
+            // Only an established connection is reset: it connected, and the peer has since
+            // reset it, perhaps after sending data that is still to be read.
+            e->lateReset = kWsaConnReset;
+            err = 0;
+        }
         if (err == 0) {
             e->connected = true;
             e->writeArmed = true;  // Winsock reports writable right after the connect
@@ -278,7 +286,7 @@ void CBsdStreamSocket::OnReady(SocketHandle socket, bool readable, bool writable
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     // Nothing left to read: the peer ended the stream (0) or reset it (the error).
-    const int error = n == 0 ? 0 : WsaError(errno);
+    const int error = n == 0 ? e->lateReset : WsaError(errno);
     e->broken = error;
     e->ended = true;
     UpdateWatch(socket, *e);

@@ -44,6 +44,7 @@ private:
         bool writeArmed = false;  // writable may be reported (armed by connect and by a blocked send)
         bool ended = false;       // closed or connect failure reported: nothing more to watch
         int broken = 0;           // error of a reset connection, returned by every later call
+        int lateReset = 0;        // a reset noticed at the connect, due once the data before it is read
         EventFn onEvent;
     };
 

@@ -118,9 +118,11 @@ TEST_F(ClientSocketTest, PeerEndComesAfterTheDataItSent) {
         const char* name;
         CScriptedPeer::Step end;
         int error;
+        bool endedBeforeConnectEvent;
     } cases[] = {
-        {"end of stream", CScriptedPeer::Close(), 0},
-        {"reset", CScriptedPeer::Reset(), kWsaConnReset},
+        {"end of stream", CScriptedPeer::Close(), 0, false},
+        {"reset", CScriptedPeer::Reset(), kWsaConnReset, false},
+        {"reset before the connect was seen", CScriptedPeer::Reset(), kWsaConnReset, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +130,9 @@ TEST_F(ClientSocketTest, PeerEndComesAfterTheDataItSent) {
         sink.frames.clear();
         CScriptedPeer peer({CScriptedPeer::Write(FrameBytes(3, 40)), c.end});
         ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port(), &sink));
+        if (c.endedBeforeConnectEvent) {
+            ASSERT_TRUE(peer.Finish());
+        }
         ASSERT_TRUE(Connected());
         ASSERT_TRUE(peer.Finish());
         ASSERT_TRUE(loop.PumpUntil([&] { return sink.Count(kFdClose) > 0; }));
