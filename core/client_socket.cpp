@@ -78,9 +78,15 @@ bool CClientSocket::ConnectAddress(Ipv4Endpoint address, IClientSocketSink* wind
 
     bool ok = false;
     switch (s_proxy.type) {
-        case kProxySocks4: ok = Socks4Handshake(address); break;
-        case kProxySocks5: ok = Socks5Handshake(address); break;
-        case kProxyHttp: ok = HttpConnectHandshake(address); break;
+        case kProxySocks4:
+            ok = Socks4Handshake(address);
+            break;
+        case kProxySocks5:
+            ok = Socks5Handshake(address);
+            break;
+        case kProxyHttp:
+            ok = HttpConnectHandshake(address);
+            break;
     }
     if (!ok || !FinishHandshake()) return Failed();
     return true;
@@ -152,7 +158,8 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
         return false;
     }
     switch (reply[1]) {
-        case 0x00: break;
+        case 0x00:
+            break;
         case 0x02: {
             if (!authenticate) {
                 m_proxyError = 6;
@@ -177,8 +184,12 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
             }
             break;
         }
-        case 0xFF: m_proxyError = 3; return false;
-        default: m_proxyError = 4; return false;
+        case 0xFF:
+            m_proxyError = 3;
+            return false;
+        default:
+            m_proxyError = 4;
+            return false;
     }
 
     std::string request{"\x05\x01\x00\x01", 4};
@@ -234,10 +245,16 @@ CClientSocket::ReceiveResult CClientSocket::ReceiveFrame() {
         return r;
     });
     switch (result) {
-        case CFrameAssembler::Result::kIncomplete: return ReceiveResult::kIncomplete;
-        case CFrameAssembler::Result::kClosedQuietly: Close(); return ReceiveResult::kIncomplete;
-        case CFrameAssembler::Result::kFailed: Close(); return ReceiveResult::kFailed;
-        case CFrameAssembler::Result::kFrame: break;
+        case CFrameAssembler::Result::kIncomplete:
+            return ReceiveResult::kIncomplete;
+        case CFrameAssembler::Result::kClosedQuietly:
+            Close();
+            return ReceiveResult::kIncomplete;
+        case CFrameAssembler::Result::kFailed:
+            Close();
+            return ReceiveResult::kFailed;
+        case CFrameAssembler::Result::kFrame:
+            break;
     }
     auto frame = std::make_shared<std::unique_ptr<CPackage>>(m_assembler.TakeFrame());
     ClientPackageRecord record;
@@ -287,7 +304,7 @@ void CClientSocket::SendUnsent() {
         const int n = m_port.Send(m_socket, m_unsent.data(), m_unsent.size());
         if (n <= 0) {
             if (m_port.LastError() == kWsaWouldBlock) return;  // the next writable event goes on
-            m_unsent.clear();  // the connection is gone; its close event follows
+            m_unsent.clear();                                  // the connection is gone; its close event follows
             break;
         }
         m_unsent.erase(0, size_t(n));

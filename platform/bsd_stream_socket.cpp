@@ -16,44 +16,80 @@ namespace zq {
 int CBsdStreamSocket::WsaError(int errnoValue) {
     // The one place where errno values become the Winsock numbers the core talks in.
     switch (errnoValue) {
-        case 0: return 0;
-        case EINTR: return kWsaInterrupted;
-        case EBADF: return 10009;
-        case EACCES: return 10013;
-        case EFAULT: return 10014;
-        case EINVAL: return kWsaInvalidArgument;
-        case EMFILE: return 10024;
-        case EAGAIN: return kWsaWouldBlock;
+        case 0:
+            return 0;
+        case EINTR:
+            return kWsaInterrupted;
+        case EBADF:
+            return 10009;
+        case EACCES:
+            return 10013;
+        case EFAULT:
+            return 10014;
+        case EINVAL:
+            return kWsaInvalidArgument;
+        case EMFILE:
+            return 10024;
+        case EAGAIN:
+            return kWsaWouldBlock;
 #if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK: return kWsaWouldBlock;
+        case EWOULDBLOCK:
+            return kWsaWouldBlock;
 #endif
-        case EINPROGRESS: return kWsaWouldBlock;  // a non-blocking connect under way, as Winsock says it
-        case EALREADY: return 10037;
-        case ENOTSOCK: return kWsaNotSocket;
-        case EDESTADDRREQ: return 10039;
-        case EMSGSIZE: return 10040;
-        case EPROTOTYPE: return 10041;
-        case ENOPROTOOPT: return 10042;
-        case EPROTONOSUPPORT: return 10043;
-        case EOPNOTSUPP: return 10045;
-        case EAFNOSUPPORT: return 10047;
-        case EADDRINUSE: return 10048;
-        case EADDRNOTAVAIL: return 10049;
-        case ENETDOWN: return 10050;
-        case ENETUNREACH: return 10051;
-        case ENETRESET: return 10052;
-        case ECONNABORTED: return kWsaConnAborted;
-        case ECONNRESET: return kWsaConnReset;
-        case EPIPE: return 10058;  // sending after the connection went down: Winsock's "shut down"
-        case ENOBUFS: return 10055;
-        case EISCONN: return 10056;
-        case ENOTCONN: return kWsaNotConnected;
-        case ESHUTDOWN: return 10058;
-        case ETIMEDOUT: return kWsaTimedOut;
-        case ECONNREFUSED: return kWsaConnRefused;
-        case EHOSTDOWN: return 10064;
-        case EHOSTUNREACH: return 10065;
-        default: return kWsaInvalidArgument;
+        case EINPROGRESS:
+            return kWsaWouldBlock;  // a non-blocking connect under way, as Winsock says it
+        case EALREADY:
+            return 10037;
+        case ENOTSOCK:
+            return kWsaNotSocket;
+        case EDESTADDRREQ:
+            return 10039;
+        case EMSGSIZE:
+            return 10040;
+        case EPROTOTYPE:
+            return 10041;
+        case ENOPROTOOPT:
+            return 10042;
+        case EPROTONOSUPPORT:
+            return 10043;
+        case EOPNOTSUPP:
+            return 10045;
+        case EAFNOSUPPORT:
+            return 10047;
+        case EADDRINUSE:
+            return 10048;
+        case EADDRNOTAVAIL:
+            return 10049;
+        case ENETDOWN:
+            return 10050;
+        case ENETUNREACH:
+            return 10051;
+        case ENETRESET:
+            return 10052;
+        case ECONNABORTED:
+            return kWsaConnAborted;
+        case ECONNRESET:
+            return kWsaConnReset;
+        case EPIPE:
+            return 10058;  // sending after the connection went down: Winsock's "shut down"
+        case ENOBUFS:
+            return 10055;
+        case EISCONN:
+            return 10056;
+        case ENOTCONN:
+            return kWsaNotConnected;
+        case ESHUTDOWN:
+            return 10058;
+        case ETIMEDOUT:
+            return kWsaTimedOut;
+        case ECONNREFUSED:
+            return kWsaConnRefused;
+        case EHOSTDOWN:
+            return 10064;
+        case EHOSTUNREACH:
+            return 10065;
+        default:
+            return kWsaInvalidArgument;
     }
 }
 
@@ -227,9 +263,8 @@ void CBsdStreamSocket::UpdateWatch(SocketHandle socket, Entry& e) {
         m_loop.UnwatchFd(e.fd);
         return;
     }
-    m_loop.WatchFd(e.fd, read, write, [this, socket](bool readable, bool writable) {
-        OnReady(socket, readable, writable);
-    });
+    m_loop.WatchFd(e.fd, read, write,
+                   [this, socket](bool readable, bool writable) { OnReady(socket, readable, writable); });
 }
 
 void CBsdStreamSocket::Report(SocketHandle socket, int event, int error) {

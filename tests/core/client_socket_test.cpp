@@ -95,8 +95,8 @@ TEST_F(ClientSocketTest, ImmediateFailuresStillReportConnectFinished) {
         int error;
         bool socketCreated;
     } cases[] = {
-        {"", kWsaInvalidArgument, false},      // the lookup fails
-        {"255.255.255.255", 10051, true},      // no TCP to a broadcast address: fails inside connect
+        {"", kWsaInvalidArgument, false},  // the lookup fails
+        {"255.255.255.255", 10051, true},  // no TCP to a broadcast address: fails inside connect
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
@@ -239,12 +239,8 @@ TEST(EncodeBase64, StandardAlphabetAndPadding) {
         std::string input;
         const char* expected;
     } cases[] = {
-        {"", ""},
-        {"\xFF", "/w=="},  // bytes taken as unsigned
-        {"ab", "YWI="},
-        {"abc", "YWJj"},
-        {"user:pass", "dXNlcjpwYXNz"},
-        {std::string("\x00\xFB\xEF", 3), "APvv"},
+        {"", ""},       {"\xFF", "/w=="},  // bytes taken as unsigned
+        {"ab", "YWI="}, {"abc", "YWJj"},  {"user:pass", "dXNlcjpwYXNz"}, {std::string("\x00\xFB\xEF", 3), "APvv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

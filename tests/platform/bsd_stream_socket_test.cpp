@@ -55,8 +55,9 @@ TEST(BsdStreamSocket, ReadableIsReportedAgainOnlyAfterAReceive) {
     test::CLoopbackListener listener;
     std::vector<std::pair<int, int>> events;
     const SocketHandle s = port.CreateSocket();
-    ASSERT_TRUE(port.SelectEvents(s, kFdRead | kFdConnect | kFdClose,
-                                  [&](SocketHandle, int event, int error) { events.push_back({event, error}); }));
+    ASSERT_TRUE(port.SelectEvents(s, kFdRead | kFdConnect | kFdClose, [&](SocketHandle, int event, int error) {
+        events.push_back({event, error});
+    }));
     EXPECT_FALSE(port.Connect(s, {0x7F000001, listener.Port()}));
     EXPECT_EQ(port.LastError(), kWsaWouldBlock);
     const int peer = listener.Accept();

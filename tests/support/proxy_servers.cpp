@@ -234,7 +234,9 @@ void CScriptedPeer::Run() {
                     if (take(1) <= 0) break;  // byte by byte: nothing beyond the end text is taken
                 break;
             }
-            case Step::kWrite: WriteAll(fd, step.bytes.data(), step.bytes.size()); break;
+            case Step::kWrite:
+                WriteAll(fd, step.bytes.data(), step.bytes.size());
+                break;
             case Step::kReset: {
                 const linger abortive{1, 0};
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
@@ -357,8 +359,7 @@ bool CDanteServer::Start(const std::string& socksMethod, std::string* why) {
            << "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  protocol: tcp\n  command: connect\n}\n";
     m_dir.Write("danted.conf", config.str());
     const std::string conf = m_dir / "danted.conf";
-    if (!m_process.Start({kBinary, "-f", conf, "-p", m_dir / "danted.pid", "-N", "1"},
-                         m_dir / "danted.log") ||
+    if (!m_process.Start({kBinary, "-f", conf, "-p", m_dir / "danted.pid", "-N", "1"}, m_dir / "danted.log") ||
         !WaitForLoopbackPort(m_port)) {
         *why = "danted did not start: " + Log();
         return false;
@@ -368,8 +369,7 @@ bool CDanteServer::Start(const std::string& socksMethod, std::string* why) {
 
 // ---- CTinyProxy ----
 
-bool CTinyProxy::Start(uint16_t connectPort, const std::string& user, const std::string& password,
-                       std::string* why) {
+bool CTinyProxy::Start(uint16_t connectPort, const std::string& user, const std::string& password, std::string* why) {
     m_port = PickFreeLoopbackPort();
     std::ostringstream config;
     config << "Port " << m_port << "\n"
@@ -382,8 +382,7 @@ bool CTinyProxy::Start(uint16_t connectPort, const std::string& user, const std:
     if (!user.empty()) config << "BasicAuth " << user << " " << password << "\n";
     m_dir.Write("tinyproxy.conf", config.str());
     const std::string conf = m_dir / "tinyproxy.conf";
-    if (!m_process.Start({kBinary, "-d", "-c", conf}, m_dir / "tinyproxy.log") ||
-        !WaitForLoopbackPort(m_port)) {
+    if (!m_process.Start({kBinary, "-d", "-c", conf}, m_dir / "tinyproxy.log") || !WaitForLoopbackPort(m_port)) {
         *why = "tinyproxy did not start: " + Log();
         return false;
     }
