@@ -16,6 +16,9 @@ ZQ_TEXT(AboutMenuItem, "关于 ZQ(&A)...")
 ZQ_TEXT(ConfigLoadFailed, "读取好友服务器配置文件失败")
 ZQ_TEXT(HallUnreachable, "连接不上大厅")
 ZQ_TEXT(ReceiveFailed, "数据接收错误，请新重连接")
+ZQ_TEXT(ProxyUnreachable, "连结不上代理服务器, 请取消连接，在登录对话框中重新设置")
+ZQ_TEXT(ProxySettingsWrong, "代理服务器设置错误, 请取消连接，在登录对话框中重新设置")
+ZQ_TEXT(ProxyAuthFailed, "代理服务器验证错误, 请取消连接，在登录对话框中重新设置")
 
 #undef ZQ_TEXT
 

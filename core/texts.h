@@ -11,6 +11,9 @@ struct CoreTexts {
     static const std::string& ConfigLoadFailed();     // server configuration unreadable after 3 attempts
     static const std::string& HallUnreachable();      // the hall link cannot be opened
     static const std::string& ReceiveFailed();        // receive failure in the middle of a frame
+    static const std::string& ProxyUnreachable();     // the proxy server cannot be connected
+    static const std::string& ProxySettingsWrong();   // the proxy's method reply is malformed
+    static const std::string& ProxyAuthFailed();      // the proxy refused the user name and password
 };
 
 }  // namespace zq
