@@ -144,7 +144,15 @@ void CSkinScrollBar::OnLButtonDown(int x, int y) {
 void CSkinScrollBar::OnTimer() {
     int x = 0, y = 0;
     m_view.CursorPos(x, y);
+    const int previous = m_hitPart;
     m_hitPart = HitTest(x, y);
+    // A page step can carry the thumb past the cursor without ever covering it; paging back from
+    // the other side would make the list jump to and fro while the button is held.
+    if ((previous == kPageDownArea && m_hitPart == kPageUpArea) ||
+        (previous == kPageUpArea && m_hitPart == kPageDownArea)) {
+        StopTimer();
+        return;
+    }
     switch (m_hitPart) {
         case kUpArrow:
             if (m_pos > m_min) {
