@@ -5,7 +5,7 @@
 
 namespace zq {
 
-class IConfirmView : public ISkinDialogView {
+class IConfirmView : public virtual ISkinDialogView {
 public:
     // Shows the box modally; the id of the button that ended it (1 confirm, 2 cancel).
     virtual int RunModal() = 0;

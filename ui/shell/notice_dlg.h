@@ -5,7 +5,7 @@
 
 namespace zq {
 
-class INoticeView : public ISkinDialogView {
+class INoticeView : public virtual ISkinDialogView {
 public:
     virtual void CenterOnDesktop() = 0;
     // Shows the box modally; the id of the button that ended it (1 = OK).
