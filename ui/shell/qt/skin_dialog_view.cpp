@@ -132,7 +132,7 @@ void CSkinDialogView::UpdateMask() {
         CQtSkinCanvas canvas(painter);
         m_skin->OnEraseBkgnd(canvas);
     }
-    const QImage keyMask = background.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor);
+    const QImage keyMask = background.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskInColor);
     setMask(QBitmap::fromImage(keyMask));
 }
 
