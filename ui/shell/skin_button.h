@@ -28,6 +28,8 @@ public:
     // Creates the tool tip if there is none yet and registers the button as its tool.
     virtual void SetToolTip(const std::string& gbk, const ToolTipDelays& delays) = 0;
     virtual std::string WindowText() const = 0;  // GBK
+    // The presenter goes before its window (it belongs to a dialog being destroyed).
+    virtual void OnPresenterDestroyed() = 0;
 };
 
 // State of one owner-drawn item at drawing time.
@@ -40,7 +42,9 @@ struct SkinButtonState {
 // as two clicks, and the choice of the state picture.
 class CSkinButton {
 public:
-    virtual ~CSkinButton() = default;
+    virtual ~CSkinButton() {
+        if (m_view) m_view->OnPresenterDestroyed();
+    }
 
     void Attach(ISkinButtonView* view) { m_view = view; }
     ISkinButtonView* View() const { return m_view; }

@@ -32,6 +32,7 @@ public:
     void SendClickToParent() override { ++clicks; }
     void SetToolTip(const std::string& t, const ToolTipDelays& d) override { toolTips.push_back({t, d}); }
     std::string WindowText() const override { return text; }
+    void OnPresenterDestroyed() override {}
 };
 
 TEST(SkinButtons, TextOffsetsByByteLength) {
@@ -150,8 +151,8 @@ TEST(SkinButtons, DoubleClickGivesTheSecondClickBackPerClass) {
     CFakeButtonView view;
     CSkinTextButton b;
     b.Attach(&view);
-    CSkinSmallButton other;
     CFakeButtonView otherView;
+    CSkinSmallButton other;
     other.Attach(&otherView);
     // the platform's order: down, up, double click, up
     b.OnLButtonDown();

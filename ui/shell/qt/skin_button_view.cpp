@@ -10,21 +10,23 @@
 namespace zq {
 
 CSkinButtonView::CSkinButtonView(CSkinButton& presenter, int id, QWidget* parent)
-    : QAbstractButton(parent), m_presenter(presenter), m_id(id) {
+    : QAbstractButton(parent), m_presenter(&presenter), m_id(id) {
     Init();
 }
 
 CSkinButtonView::CSkinButtonView(std::unique_ptr<CSkinButton> presenter, int id, QWidget* parent)
-    : QAbstractButton(parent), m_owned(std::move(presenter)), m_presenter(*m_owned), m_id(id) {
+    : QAbstractButton(parent), m_owned(std::move(presenter)), m_presenter(m_owned.get()), m_id(id) {
     Init();
 }
 
-CSkinButtonView::~CSkinButtonView() { m_presenter.Attach(nullptr); }
+CSkinButtonView::~CSkinButtonView() {
+    if (m_presenter) m_presenter->Attach(nullptr);
+}
 
 void CSkinButtonView::Init() {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    m_presenter.Attach(this);
+    m_presenter->Attach(this);
 }
 
 void CSkinButtonView::Resize(int width, int height) {
@@ -42,25 +44,25 @@ std::string CSkinButtonView::WindowText() const { return CQtSkinCanvas::ToGbk(te
 void CSkinButtonView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     CQtSkinCanvas canvas(painter);
-    m_presenter.Draw(canvas, {0, 0, width(), height()}, {isDown(), !isEnabled()});
+    if (m_presenter) m_presenter->Draw(canvas, {0, 0, width(), height()}, {isDown(), !isEnabled()});
 }
 
 void CSkinButtonView::mouseMoveEvent(QMouseEvent* event) {
     if (m_toolTip) m_toolTip->RelayMouseMove(event->position().toPoint());
-    m_presenter.OnMouseMove(event->buttons() & Qt::LeftButton, rect().contains(event->position().toPoint()));
+    if (m_presenter) m_presenter->OnMouseMove(event->buttons() & Qt::LeftButton, rect().contains(event->position().toPoint()));
     QAbstractButton::mouseMoveEvent(event);
 }
 
 void CSkinButtonView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_presenter.OnLButtonDown();
+    if (m_presenter && event->button() == Qt::LeftButton) m_presenter->OnLButtonDown();
     QAbstractButton::mousePressEvent(event);
 }
 
 void CSkinButtonView::mouseDoubleClickEvent(QMouseEvent* event) {
     // As the platform does for owner-drawn buttons, the second press of a double click is not a
     // click of its own; the presenter gives it back at the release.
-    if (event->button() == Qt::LeftButton) {
-        m_presenter.OnLButtonDblClk();
+    if (m_presenter && event->button() == Qt::LeftButton) {
+        m_presenter->OnLButtonDblClk();
         event->accept();
         return;
     }
@@ -69,18 +71,18 @@ void CSkinButtonView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CSkinButtonView::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractButton::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) m_presenter.OnLButtonUp();
+    if (m_presenter && event->button() == Qt::LeftButton) m_presenter->OnLButtonUp();
 }
 
 void CSkinButtonView::leaveEvent(QEvent* event) {
     if (m_toolTip) m_toolTip->RelayLeave();
     // While the platform's capture is held a move elsewhere ends the hover.
-    m_presenter.OnMouseMove(QGuiApplication::mouseButtons() & Qt::LeftButton, false);
+    if (m_presenter) m_presenter->OnMouseMove(QGuiApplication::mouseButtons() & Qt::LeftButton, false);
     QAbstractButton::leaveEvent(event);
 }
 
 void CSkinButtonView::focusOutEvent(QFocusEvent* event) {
-    m_presenter.OnKillFocus();
+    if (m_presenter) m_presenter->OnKillFocus();
     QAbstractButton::focusOutEvent(event);
 }
 

@@ -19,7 +19,7 @@ public:
     CSkinButtonView(std::unique_ptr<CSkinButton> presenter, int id, QWidget* parent);
     ~CSkinButtonView() override;
 
-    CSkinButton& Presenter() const { return m_presenter; }
+    CSkinButton& Presenter() const { return *m_presenter; }
     int Id() const { return m_id; }
     CSkinToolTipView* ToolTip() const { return m_toolTip; }
 
@@ -31,6 +31,7 @@ public:
     void SendClickToParent() override { click(); }
     void SetToolTip(const std::string& gbk, const ToolTipDelays& delays) override;
     std::string WindowText() const override;
+    void OnPresenterDestroyed() override { m_presenter = nullptr; }
 
     QSize sizeHint() const override { return size(); }
 
@@ -47,7 +48,7 @@ private:
     void Init();
 
     std::unique_ptr<CSkinButton> m_owned;
-    CSkinButton& m_presenter;
+    CSkinButton* m_presenter;
     int m_id;
     bool m_captured = false;  // the platform's capture: Qt reports the leave instead
     CSkinToolTipView* m_toolTip = nullptr;
