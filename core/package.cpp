@@ -4,18 +4,6 @@
 
 namespace zq {
 
-namespace {
-uint32_t LoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void StoreU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-}  // namespace
-
 CPackage::CPackage(uint32_t code, uint32_t capacity)
     : m_data(new uint8_t[capacity < kFrameHeaderSize ? kFrameHeaderSize : capacity]()),
       m_capacity(capacity < kFrameHeaderSize ? kFrameHeaderSize : capacity) {
@@ -33,20 +21,16 @@ CPackage::CPackage(std::unique_ptr<uint8_t[]> frame, uint32_t length)
 
 std::unique_ptr<CPackage> CPackage::FromBytes(const uint8_t* bytes, size_t size) {
     if (size < kFrameHeaderSize) return nullptr;
-    const uint32_t length = LoadU32(bytes);
+    const uint32_t length = Load<4>(bytes);
     if (length < kFrameHeaderSize || length > size) return nullptr;
     std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
     std::memcpy(copy.get(), bytes, length);
     return std::make_unique<CPackage>(std::move(copy), length);
 }
 
-uint32_t CPackage::Length() const { return LoadU32(m_data.get()); }
-uint32_t CPackage::Code() const { return LoadU32(m_data.get() + 4); }
-void CPackage::SetLength(uint32_t length) { StoreU32(m_data.get(), length); }
 
-void CPackage::Reserve(size_t n) {
+void CPackage::Grow(size_t n) {
     const uint32_t length = Length();
-    if (size_t(length) + n <= m_capacity) return;
     const size_t grown = size_t(m_capacity) + m_capacity / 2 + n + 512;
     std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]());
     std::memcpy(bigger.get(), m_data.get(), length);
@@ -55,43 +39,20 @@ void CPackage::Reserve(size_t n) {
     m_cursor = length;
 }
 
-void CPackage::Append(const void* bytes, size_t n) {
-    std::memcpy(m_data.get() + m_cursor, bytes, n);
-    m_cursor += n;
-    SetLength(uint32_t(Length() + n));
-}
 
-CPackage& CPackage::WriteU8(uint8_t value) {
-    Reserve(1);
-    Append(&value, 1);
-    return *this;
-}
 
-CPackage& CPackage::WriteU16(uint16_t value) {
-    Reserve(2);
-    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-    Append(b, 2);
-    return *this;
-}
 
-CPackage& CPackage::WriteU32(uint32_t value) {
-    Reserve(4);
-    uint8_t b[4];
-    StoreU32(b, value);
-    Append(b, 4);
-    return *this;
-}
 
-CPackage& CPackage::WriteI64(uint64_t value) {
-    WriteU32(uint32_t(value));
-    return WriteU32(uint32_t(value >> 32));
-}
 
 CPackage& CPackage::WriteString(std::string_view text) {
     Reserve(text.size() + 2);  // the test uses the full length, before the cut
     const size_t count = text.size() > kMaxStringBytes ? kMaxStringBytes : text.size();
     WriteU16(uint16_t(count));
-    if (count) Append(text.data(), count);
+    if (count) {
+        std::memcpy(m_data.get() + m_cursor, text.data(), count);
+        m_cursor += count;
+        SetLength(uint32_t(Length() + count));
+    }
     return *this;
 }
 
@@ -117,32 +78,10 @@ const uint8_t* CPackage::Finish() {
 
 void CPackage::Rewind() { m_cursor = kFrameHeaderSize; }
 
-int64_t CPackage::Remaining() const { return int64_t(Length()) - int64_t(m_cursor); }
 
-uint8_t CPackage::ReadU8() {
-    if (Remaining() < 1) throw PackageError(kOverReadType);
-    return m_data[m_cursor++];
-}
 
-int16_t CPackage::ReadU16() {
-    if (Remaining() < 2) throw PackageError(kOverReadType);
-    const uint8_t* p = m_data.get() + m_cursor;
-    m_cursor += 2;
-    return int16_t(uint16_t(p[0] | p[1] << 8));
-}
 
-int32_t CPackage::ReadU32() {
-    if (Remaining() < 4) throw PackageError(kOverReadType);
-    const uint32_t v = LoadU32(m_data.get() + m_cursor);
-    m_cursor += 4;
-    return int32_t(v);
-}
 
-uint64_t CPackage::ReadI64() {
-    const uint32_t low = uint32_t(ReadU32());
-    const uint32_t high = uint32_t(ReadU32());
-    return uint64_t(high) << 32 | low;
-}
 
 std::string CPackage::ReadString() {
     if (Remaining() < 2) throw PackageError(kOverReadString);
