@@ -98,8 +98,9 @@ public:
     const std::map<uint32_t, SendPiece>& SendMap() const { return m_sendMap; }
     const std::map<uint32_t, ReceivePiece>& ReceiveMap() const { return m_receiveMap; }
 
-    // Pieces between the oldest unacknowledged one and the next to be numbered. A sender that keeps this
-    // (plus the pieces of its next frame) at 500 or below keeps both ends' maps within their limit.
+    // Pieces between the oldest unacknowledged one and the next to be numbered. The receiver may hold these
+    // plus the acknowledged pieces of the frame in which the oldest one sits, so a sender that keeps this,
+    // plus the pieces of its next frame, within 500 less its largest frame's pieces never breaks either map.
     uint32_t SendWindow() const;
     // Number of pieces a frame of `length` bytes is cut into.
     static size_t PiecesFor(size_t length) { return (length + kPiecePayload - 1) / kPiecePayload; }
