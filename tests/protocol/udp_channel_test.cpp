@@ -340,9 +340,10 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
     client.Tick(200);
     EXPECT_TRUE(out->SendMap().empty());
 
+    const uint32_t handle = out->Handle();
     server.reset();  // the client's exit: every connected connection sends a close datagram
     c = client.Tick(300);
-    EXPECT_EQ(c.reset, std::vector<uint32_t>{out->Handle()});
+    EXPECT_EQ(c.reset, std::vector<uint32_t>{handle});
 }
 
 TEST(UdpChannel, AdoptedSocketsSendTheirConnectsAndAnswerConnectsTheyReceive) {
