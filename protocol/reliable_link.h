@@ -137,11 +137,14 @@ protected:
 
 template <typename SendFn>
 void CReliableLink::ForEachDuePiece(SendFn&& send) {
+    // 0 marks a piece never sent, so a send at clock 0 is stamped 1: otherwise every later pass would send
+    // it again as new, uncounted.
+    const uint32_t stamp = m_clock ? m_clock : 1;
     for (auto& [sequence, piece] : m_sendMap) {
         if (piece.lastSendTime == 0) {
-            piece.lastSendTime = m_clock;
-        } else if (uint32_t(m_clock - piece.lastSendTime) >= kResendIntervalMs) {
-            piece.lastSendTime = m_clock;
+            piece.lastSendTime = stamp;
+        } else if (int32_t(m_clock - piece.lastSendTime) >= int32_t(kResendIntervalMs)) {  // a stamp of 1 at clock 0 is not due
+            piece.lastSendTime = stamp;
             ++piece.resendCount;
         } else {
             continue;

@@ -315,6 +315,20 @@ TEST(UdpChannel, ConnectWithoutAcceptFailsAfterMoreThanThreeSeconds) {
     EXPECT_EQ(client.channel.FindByHandle(handle), nullptr);
 }
 
+TEST(UdpChannel, PiecesSentAtClockZeroAreNotSentAgainAsNew) {
+    CChannelEnd client(0);
+    CRawUdpSocket server;
+    CUdpConnection* out = client.channel.OpenConnection(kLoopback, server.Port());
+    server.SendTo(client.Port(), MakeDatagram(kDatagramAccept));
+    client.channel.Poll(0);
+    ASSERT_EQ(out->State(), kStateConnected);
+    server.ReceiveAll();
+    const std::vector<uint8_t> frame = MakeFrameOfLength(30);
+    for (int i = 0; i < 3; ++i) out->Send(frame.data(), frame.size());
+    client.Tick(1000);  // a flush pass, still before the resend interval
+    EXPECT_EQ(CountType(server.ReceiveAll(), kDatagramData), 3);
+}
+
 TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
     CChannelEnd client;
     auto server = std::make_unique<CChannelEnd>();
