@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zq {
@@ -48,25 +48,43 @@ bool CBsdDatagramSocketPort::SendTo(DatagramSocket socket, const uint8_t* bytes,
 
 bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
     if (socket < 0) return false;
-    pollfd p{socket, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLERR)) != 0;
-}
-
-long CBsdDatagramSocketPort::Read(DatagramSocket socket, uint8_t* buffer, size_t capacity, std::string& address,
-                                  int& port) {
+    Pending& p = m_pending[socket];
+    if (p.waiting) return true;
+    // Room for anything the channel accepts and enough to tell an overlong datagram by its length.
+    uint8_t buffer[2048];
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     ssize_t n;
     do {
         // MSG_TRUNC reports the full length of a datagram longer than the buffer, so the caller can refuse it.
-        n = ::recvfrom(socket, buffer, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        n = ::recvfrom(socket, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                       &fromLength);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 || from.sin_family != AF_INET) return -1;
+    if (n < 0) {
+        // A pending error (an ICMP report) was consumed by this read; something else may wait behind it.
+        return errno != EAGAIN && errno != EWOULDBLOCK && Waiting(socket);
+    }
+    if (from.sin_family != AF_INET) return Waiting(socket);
+    p.waiting = true;
+    p.length = long(n);
+    p.bytes.assign(buffer, buffer + std::min<size_t>(size_t(n), sizeof buffer));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-    address = text;
-    port = ntohs(from.sin_port);
-    return long(n);
+    p.address = text;
+    p.port = ntohs(from.sin_port);
+    return true;
+}
+
+long CBsdDatagramSocketPort::Read(DatagramSocket socket, uint8_t* buffer, size_t capacity, std::string& address,
+                                  int& port) {
+    if (!Waiting(socket)) return -1;
+    Pending& p = m_pending[socket];
+    const size_t n = std::min(capacity, p.bytes.size());
+    std::copy(p.bytes.begin(), p.bytes.begin() + long(n), buffer);
+    address = p.address;
+    port = p.port;
+    p.waiting = false;
+    return p.length;
 }
 
 int CBsdDatagramSocketPort::LocalPort(DatagramSocket socket) {
@@ -77,6 +95,7 @@ int CBsdDatagramSocketPort::LocalPort(DatagramSocket socket) {
 }
 
 void CBsdDatagramSocketPort::Close(DatagramSocket socket) {
+    m_pending.erase(socket);
     if (socket >= 0) ::close(socket);
 }
 

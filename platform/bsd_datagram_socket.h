@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "core/ports/datagram_socket_port.h"
 
 namespace zq {
@@ -14,8 +18,20 @@ public:
     int LocalPort(DatagramSocket socket) override;
     void Close(DatagramSocket socket) override;
 
-    // The one instance the client and the tests share; it holds no state.
+    // The one instance the client and the tests share (UI thread only).
     static CBsdDatagramSocketPort& Instance();
+
+private:
+    // The readiness test is a non-blocking read: what it finds waits here for Read, so each datagram
+    // costs one system call instead of a poll and a read.
+    struct Pending {
+        bool waiting = false;
+        std::vector<uint8_t> bytes;
+        long length = 0;  // the datagram's full length
+        std::string address;
+        int port = 0;
+    };
+    std::unordered_map<DatagramSocket, Pending> m_pending;
 };
 
 }  // namespace zq

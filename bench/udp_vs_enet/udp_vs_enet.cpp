@@ -2,12 +2,13 @@
 // relay on loopback, both pumped at the same interval. Prints a table of ratios ours/ENet and, last, the
 // headline row (1 KiB frames, 0 % loss, 10 ms pump).
 //
-// Usage: udp_vs_enet [--frames N] [--cap-seconds S]
+// Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS]
 #include <enet/enet.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,25 +37,31 @@ double ThreadCpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// Accumulates the CPU time of the stack calls only (not the relay, the checks or the sleeps).
-class CCpuMeter {
+// Runs the relay on a thread of its own, as a network between the two ends: the stacks' thread then
+// measures only their own work.
+class CRelayThread {
 public:
-    template <typename Fn>
-    auto Measure(Fn&& fn) {
-        const double start = ThreadCpuSeconds();
-        if constexpr (std::is_void_v<decltype(fn())>) {
-            fn();
-            m_total += ThreadCpuSeconds() - start;
-        } else {
-            auto r = fn();
-            m_total += ThreadCpuSeconds() - start;
-            return r;
-        }
+    explicit CRelayThread(test::CImpairmentRelay& relay) : m_relay(relay) { Start(); }
+    ~CRelayThread() { Stop(); }
+    void Start() {
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                m_relay.Wait(1);
+                m_relay.Pump();
+            }
+        });
     }
-    double Total() const { return m_total; }
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        m_stop = true;
+        m_thread.join();
+    }
 
 private:
-    double m_total = 0;
+    test::CImpairmentRelay& m_relay;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 uint64_t Fnv1a(const uint8_t* p, size_t n) {
@@ -119,8 +126,6 @@ void Collect(const test::CImpairmentRelay& relay, Outcome& o) {
     o.wireBytes = o.payloadBytes + o.datagrams * kIpUdpHeaderBytes;
 }
 
-void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
-
 // ---- ours ----
 
 Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames, double capSeconds) {
@@ -128,79 +133,73 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     CBsdDatagramSocketPort& port = CBsdDatagramSocketPort::Instance();
     CUdpChannel sender(port), receiver(port);
     const auto origin = Clock::now();
-    auto elapsed = [&] { return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count()); };
+    auto elapsed = [&] {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count());
+    };
     sender.Start(0, elapsed());
     receiver.Start(0, elapsed());
     test::CImpairmentRelay relay(sender.LocalPort(), receiver.LocalPort(), 7 + uint32_t(c.loss));
-    CCpuMeter cpu;
+    auto relayThread = std::make_unique<CRelayThread>(relay);
 
     CUdpConnection* out = sender.OpenConnection("127.0.0.1", relay.PortForA());
-    CUdpConnection* in = nullptr;
-    for (int i = 0; i < 100 && !(in && out->State() == kStateConnected); ++i) {
-        relay.Pump();
+    bool accepted = false;
+    for (int i = 0; i < 1000 && !(accepted && out->State() == kStateConnected); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         receiver.SetClock(elapsed());
-        auto r = receiver.Poll(elapsed());
-        if (!r.connected.empty()) in = r.connected.back();
-        relay.Pump();
+        accepted |= !receiver.Poll(elapsed()).connected.empty();
         sender.SetClock(elapsed());
         sender.Poll(elapsed());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!in || out->State() != kStateConnected) {
+    if (!accepted || out->State() != kStateConnected) {
         std::fprintf(stderr, "ours: handshake failed\n");
         std::exit(1);
     }
+    relayThread->Stop();
     relay.ResetCounts();
     relay.SetImpairment({c.loss, 0, 0});
+    relayThread->Start();
 
     const size_t pieces = CReliableLink::PiecesFor(frames[0].size());
     // The receiver may also hold the acknowledged pieces of a frame whose oldest piece is missing.
     const size_t window = kMaxMapPieces - (pieces - 1);
+    std::vector<std::unique_ptr<CPackage>> got;
+    got.reserve(frames.size());
     size_t next = 0;
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = Clock::now();
     auto due = start;
-    while (o.delivered < frames.size()) {
+    while (got.size() < frames.size()) {
         if (std::chrono::duration<double>(Clock::now() - start).count() > capSeconds) break;
-        cpu.Measure([&] {
-            while (next < frames.size() && out->SendWindow() + pieces <= window) {
-                out->Send(frames[next].data(), frames[next].size());
-                ++next;
-            }
-            const uint32_t now = elapsed();
-            sender.SetClock(now);
-            auto r = sender.Poll(now);
-            if (!r.lost.empty() || !r.reset.empty() || !r.failed.empty()) {
-                std::fprintf(stderr, "ours: sender connection ended\n");
-                std::exit(1);
-            }
-        });
-        relay.Pump();
-        std::vector<std::unique_ptr<CPackage>> got;
-        cpu.Measure([&] {
-            const uint32_t now = elapsed();
-            receiver.SetClock(now);
-            auto r = receiver.Poll(now);
-            if (!r.lost.empty() || !r.reset.empty() || !r.failed.empty()) {
-                std::fprintf(stderr, "ours: receiver connection ended\n");
-                std::exit(1);
-            }
-            for (CUdpConnection* connection : r.holdingData) {
-                while (auto frame = connection->NextFrame()) got.push_back(std::move(frame));
-            }
-        });
-        for (const auto& frame : got) {
-            if (!Verify(frame->Data(), frame->Length(), frames[0].size(), uint32_t(o.delivered))) o.corrupt = true;
-            ++o.delivered;
+        while (next < frames.size() && out->SendWindow() + pieces <= window) {
+            out->Send(frames[next].data(), frames[next].size());
+            ++next;
         }
-        if (!got.empty()) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (getenv("DBG")) fprintf(stderr, "round next=%zu delivered=%zu got=%zu A=%llu B=%llu win=%u map=%zu\n", next, o.delivered, got.size(), (unsigned long long)relay.FromA().datagrams, (unsigned long long)relay.FromB().datagrams, out->SendWindow(), out->SendMap().size());
-        relay.Pump();
+        uint32_t now = elapsed();
+        sender.SetClock(now);
+        auto s = sender.Poll(now);
+        now = elapsed();
+        receiver.SetClock(now);
+        auto r = receiver.Poll(now);
+        if (!s.lost.empty() || !s.reset.empty() || !s.failed.empty() || !r.lost.empty() || !r.reset.empty() ||
+            !r.failed.empty()) {
+            std::fprintf(stderr, "ours: a connection ended\n");
+            std::exit(1);
+        }
+        const size_t before = got.size();
+        for (CUdpConnection* connection : r.holdingData) {
+            while (auto frame = connection->NextFrame()) got.push_back(std::move(frame));
+        }
+        if (got.size() != before) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         due += std::chrono::milliseconds(c.pumpMs);
-        SleepUntil(due);
+        std::this_thread::sleep_until(due);
     }
+    o.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    relayThread.reset();
+    o.delivered = got.size();
     o.complete = o.delivered == frames.size();
     if (!o.complete) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    o.cpuSeconds = cpu.Total();
+    for (size_t i = 0; i < got.size(); ++i)
+        o.corrupt |= !Verify(got[i]->Data(), got[i]->Length(), frames[0].size(), uint32_t(i));
     Collect(relay, o);
     return o;
 }
@@ -226,69 +225,61 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
         std::exit(1);
     }
     test::CImpairmentRelay relay(BoundPort(client), BoundPort(server), 7 + uint32_t(c.loss));
+    auto relayThread = std::make_unique<CRelayThread>(relay);
     ENetAddress relayAddress{};
     enet_address_set_host(&relayAddress, "127.0.0.1");
     relayAddress.port = uint16_t(relay.PortForA());
     ENetPeer* out = enet_host_connect(client, &relayAddress, 1, 0);
-    ENetPeer* in = nullptr;
-    bool connected = false;
+    bool connected = false, accepted = false;
     ENetEvent event;
-    for (int i = 0; i < 2000 && !(connected && in); ++i) {
-        while (enet_host_service(client, &event, 0) > 0)
-            if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
-        relay.Pump();
-        while (enet_host_service(server, &event, 0) > 0)
-            if (event.type == ENET_EVENT_TYPE_CONNECT) in = event.peer;
-        relay.Pump();
+    for (int i = 0; i < 2000 && !(connected && accepted); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (enet_host_service(client, &event, 0) > 0) connected |= event.type == ENET_EVENT_TYPE_CONNECT;
+        while (enet_host_service(server, &event, 0) > 0) accepted |= event.type == ENET_EVENT_TYPE_CONNECT;
     }
-    if (!connected || !in) {
+    if (!connected || !accepted) {
         std::fprintf(stderr, "enet: handshake failed\n");
         std::exit(1);
     }
+    relayThread->Stop();
     relay.ResetCounts();
     relay.SetImpairment({c.loss, 0, 0});
-    CCpuMeter cpu;
+    relayThread->Start();
 
+    std::vector<ENetPacket*> got;
+    got.reserve(frames.size());
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = Clock::now();
-    cpu.Measure([&] {
-        for (const auto& f : frames) enet_peer_send(out, 0, enet_packet_create(f.data(), f.size(), ENET_PACKET_FLAG_RELIABLE));
-    });
+    // ENet keeps its own window, so every frame is queued at once.
+    for (const auto& f : frames)
+        enet_peer_send(out, 0, enet_packet_create(f.data(), f.size(), ENET_PACKET_FLAG_RELIABLE));
     auto due = start;
-    while (o.delivered < frames.size()) {
+    while (got.size() < frames.size()) {
         if (std::chrono::duration<double>(Clock::now() - start).count() > capSeconds) break;
-        cpu.Measure([&] {
-            while (enet_host_service(client, &event, 0) > 0) {
-                if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                    std::fprintf(stderr, "enet: client disconnected\n");
-                    std::exit(1);
-                }
-            }
-        });
-        relay.Pump();
-        bool any = false;
-        for (;;) {
-            const int r = cpu.Measure([&] { return enet_host_service(server, &event, 0); });
-            if (r <= 0) break;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                if (!Verify(event.packet->data, event.packet->dataLength, frames[0].size(), uint32_t(o.delivered)))
-                    o.corrupt = true;
-                ++o.delivered;
-                any = true;
-                cpu.Measure([&] { enet_packet_destroy(event.packet); });
-            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                std::fprintf(stderr, "enet: server peer disconnected\n");
-                std::exit(1);
-            }
+        bool ended = false;
+        while (enet_host_service(client, &event, 0) > 0) ended |= event.type == ENET_EVENT_TYPE_DISCONNECT;
+        const size_t before = got.size();
+        while (enet_host_service(server, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) got.push_back(event.packet);
+            ended |= event.type == ENET_EVENT_TYPE_DISCONNECT;
         }
-        if (any) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        relay.Pump();
+        if (ended) {
+            std::fprintf(stderr, "enet: a peer disconnected\n");
+            std::exit(1);
+        }
+        if (got.size() != before) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         due += std::chrono::milliseconds(c.pumpMs);
-        SleepUntil(due);
+        std::this_thread::sleep_until(due);
     }
+    o.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    relayThread.reset();
+    o.delivered = got.size();
     o.complete = o.delivered == frames.size();
     if (!o.complete) o.lastFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    o.cpuSeconds = cpu.Total();
+    for (size_t i = 0; i < got.size(); ++i) {
+        o.corrupt |= !Verify(got[i]->data, got[i]->dataLength, frames[0].size(), uint32_t(i));
+        enet_packet_destroy(got[i]);
+    }
     Collect(relay, o);
     enet_peer_reset(out);
     enet_host_destroy(client);
@@ -301,9 +292,11 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
 int main(int argc, char** argv) {
     size_t frameCount = 1000;
     double capSeconds = 15;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frameCount = size_t(std::atol(argv[i + 1]));
         if (!std::strcmp(argv[i], "--cap-seconds")) capSeconds = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
     }
     if (enet_initialize() != 0) {
         std::fprintf(stderr, "enet: initialisation failed\n");
@@ -319,14 +312,18 @@ int main(int argc, char** argv) {
 
     std::printf("udp_vs_enet: %zu frames per run, through the impairment relay on loopback; ratios are ours/ENet\n",
                 frameCount);
-    std::printf("time = first send to last frame; cpu = user+sys of the stack calls; wire = UDP payload + 28-byte\n"
+    std::printf("time = first send to last frame; cpu = user+sys of the thread pumping both ends (the relay runs on\n"
+                "its own thread); wire = UDP payload + 28-byte\n"
                 "IPv4/UDP header per datagram; a run that passes %.0f s is capped (the headline run never is)\n\n",
                 capSeconds);
     std::printf("%5s %6s %5s | %10s %10s %7s | %9s %9s %8s | %8s %8s %8s %8s\n", "pump", "frame", "loss", "ours ms",
                 "enet ms", "time", "ours cpu", "enet cpu", "cpu/B", "dgrams", "wire/B", "udp/B", "note");
     double headlineCpu = 0, headlineWire = 0;
     bool corrupt = false;
+    // --only PUMP,SIZE,LOSS runs one row (for a quick look; the headline lines then show that row).
     for (const Config& c : configs) {
+        if (!only.empty() && only != std::to_string(c.pumpMs) + "," + std::to_string(c.size) + "," + std::to_string(c.loss))
+            continue;
         const auto frames = MakeFrames(frameCount, c.size);
         const bool isHeadline = c.pumpMs == headline.pumpMs && c.size == headline.size && c.loss == headline.loss;
         const double cap = isHeadline ? 1e9 : capSeconds;
@@ -356,7 +353,7 @@ int main(int argc, char** argv) {
                     c.size, c.loss, ours.lastFrameMs, enet.lastFrameMs, timeRatio, ours.cpuSeconds, enet.cpuSeconds,
                     cpuRatio, datagramRatio, wireRatio, udpRatio, note.c_str());
         std::fflush(stdout);
-        if (isHeadline) {
+        if (isHeadline || !only.empty()) {
             headlineCpu = cpuRatio;
             headlineWire = wireRatio;
         }

@@ -1,5 +1,7 @@
 #include "support/impairment_relay.h"
 
+#include <poll.h>
+
 namespace zq::test {
 
 CImpairmentRelay::CImpairmentRelay(int portA, int portB, uint32_t seed)
@@ -58,6 +60,15 @@ void CImpairmentRelay::Flush() {
         for (const Held& h : d->held) Deliver(*d, h.bytes);
         d->held.clear();
     }
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+bool CImpairmentRelay::Wait(int timeoutMs) {
+    pollfd fds[2] = {{m_facingA.Fd(), POLLIN, 0}, {m_facingB.Fd(), POLLIN, 0}};
+    return ::poll(fds, 2, timeoutMs) > 0;
 }
 
 }  // namespace zq::test

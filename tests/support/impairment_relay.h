@@ -33,6 +33,9 @@ public:
     int Pump();
     // Sends every held-back datagram on.
     void Flush();
+    // Waits up to timeoutMs for a datagram on either side (for a benchmark that runs the relay on a
+    // thread of its own, like a network between the two ends).
+    bool Wait(int timeoutMs);
 
     const Counts& FromA() const { return m_fromA; }
     const Counts& FromB() const { return m_fromB; }
