@@ -1,0 +1,411 @@
+// The UDP channel against a raw loopback socket that plays the other end byte by byte.
+#include <gtest/gtest.h>
+
+#include "udp_test_helpers.h"
+
+namespace zq::test {
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+
+// A channel whose connection to the raw socket was opened by the raw side's connect datagram.
+class UdpChannelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        remote.SendTo(end.Port(), MakeDatagram(kDatagramConnect));
+        TickNews news = Step();
+        ASSERT_EQ(news.connected.size(), 1u);
+        connection = end.channel.FindConnection(kLoopback, remote.Port());
+        ASSERT_NE(connection, nullptr);
+        ASSERT_EQ(CountType(remote.ReceiveAll(), kDatagramAccept), 1);
+    }
+    TickNews Step(uint32_t ms = 100) {
+        now += ms;
+        return end.Tick(now);
+    }
+    void Send(const std::vector<uint8_t>& bytes) { remote.SendTo(end.Port(), bytes); }
+    // A piece of a frame from the raw side.
+    void SendPiece(uint32_t sequence, uint16_t count, const std::vector<uint8_t>& payload) {
+        Send(MakeDatagram(kDatagramData, sequence, uint32_t(payload.size()), count, payload));
+    }
+    void SendFrame(uint32_t firstSequence, const std::vector<uint8_t>& frame) {
+        const size_t count = CReliableLink::PiecesFor(frame.size());
+        for (size_t i = 0; i < count; ++i) {
+            const size_t n = std::min(kPiecePayload, frame.size() - i * kPiecePayload);
+            SendPiece(firstSequence + uint32_t(i), uint16_t(count),
+                      {frame.begin() + i * kPiecePayload, frame.begin() + i * kPiecePayload + n});
+        }
+    }
+
+    CChannelEnd end{1000};
+    CRawUdpSocket remote;
+    CUdpConnection* connection = nullptr;
+    uint32_t now = 1000;
+};
+
+TEST_F(UdpChannelTest, FramesAreCutIntoPiecesOf205Bytes) {
+    struct Case {
+        size_t length;
+        std::vector<uint32_t> pieces;
+    };
+    const Case cases[] = {{205, {205}}, {206, {205, 1}}, {410, {205, 205}}, {9, {9}}};
+    uint32_t sequence = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::vector<uint8_t> frame = MakeFrameOfLength(c.length);
+        connection->Send(frame.data(), frame.size());
+        auto datagrams = remote.ReceiveAll();
+        ASSERT_EQ(datagrams.size(), c.pieces.size());
+        std::vector<uint8_t> joined;
+        for (size_t i = 0; i < datagrams.size(); ++i) {
+            const DatagramHeader h = ReadDatagramHeader(datagrams[i].bytes.data());
+            EXPECT_EQ(h.type, kDatagramData);
+            EXPECT_EQ(h.sequence, sequence++);
+            EXPECT_EQ(h.payloadLength, c.pieces[i]);
+            EXPECT_EQ(h.pieceCount, c.pieces.size());
+            EXPECT_EQ(datagrams[i].bytes.size(), kDatagramHeaderSize + c.pieces[i]);
+            joined.insert(joined.end(), datagrams[i].bytes.begin() + kDatagramHeaderSize, datagrams[i].bytes.end());
+        }
+        EXPECT_EQ(joined, frame);
+        for (const auto& h : Headers(datagrams)) Send(MakeDatagram(kDatagramAck, h.sequence));
+        Step();
+        EXPECT_TRUE(connection->SendMap().empty()) << "every piece was acknowledged";
+    }
+}
+
+TEST_F(UdpChannelTest, OutOfOrderAndDuplicatePiecesAreAckedEachTimeAndDeliveredOnce) {
+    const std::vector<uint8_t> frame = MakeFrameOfLength(500);  // pieces of 205, 205, 90
+    const std::vector<uint8_t> p0(frame.begin(), frame.begin() + 205), p1(frame.begin() + 205, frame.begin() + 410),
+        p2(frame.begin() + 410, frame.end());
+    SendPiece(2, 3, p2);
+    SendPiece(0, 3, p0);
+    SendPiece(0, 3, p0);
+    EXPECT_TRUE(Step().frames.empty()) << "held until the gap is filled";
+    SendPiece(1, 3, p1);
+    TickNews news = Step();
+    ASSERT_EQ(news.frames.size(), 1u);
+    EXPECT_EQ(news.frames[0].second, frame);
+    SendPiece(1, 3, p1);  // after delivery: acknowledged again, not delivered again
+    EXPECT_TRUE(Step().frames.empty());
+    std::vector<uint32_t> acked;
+    for (const auto& h : Headers(remote.ReceiveAll()))
+        if (h.type == kDatagramAck) acked.push_back(h.sequence);
+    EXPECT_EQ(acked, (std::vector<uint32_t>{2, 0, 0, 1, 1}));
+    EXPECT_EQ(connection->NextExpectedNumber(), 3u);
+}
+
+TEST_F(UdpChannelTest, UnacknowledgedPieceIsResentEveryTwoSecondsUntilTheSixtiethResendBreaks) {
+    const std::vector<uint8_t> frame = MakeFrameOfLength(20);
+    connection->Send(frame.data(), frame.size());
+    std::vector<uint32_t> sentAt{now};
+    remote.ReceiveAll();
+    const uint32_t handle = connection->Handle();
+    for (int i = 0; i < 2000; ++i) {
+        TickNews news = Step();
+        const int copies = CountType(remote.ReceiveAll(), kDatagramData);
+        if (copies) sentAt.push_back(now);
+        EXPECT_LE(copies, 1);
+        if (!news.lost.empty()) {
+            EXPECT_EQ(news.lost, std::vector<uint32_t>{handle});
+            break;
+        }
+    }
+    ASSERT_EQ(sentAt.size(), 61u) << "one send and 60 resends";
+    for (size_t i = 1; i < sentAt.size(); ++i) EXPECT_GE(sentAt[i] - sentAt[i - 1], kResendIntervalMs);
+    EXPECT_EQ(end.channel.FindByHandle(handle), nullptr);
+}
+
+TEST_F(UdpChannelTest, SilenceOverThreeMinutesBreaksUnlessKeepAlivesArrive) {
+    // The health check sees the previous tick's clock, so with 100 ms ticks the first tick past the limit
+    // is 180 200 ms after the last sign of life.
+    for (bool keepAlive : {true, false}) {
+        SCOPED_TRACE(keepAlive);
+        if (!keepAlive) {
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const uint32_t start = now;
+        const uint32_t handle = connection->Handle();
+        uint32_t lostAt = 0;
+        while (now - start < 400000 && !lostAt) {
+            if (keepAlive && (now - start) % 30000 == 0) Send(MakeDatagram(kDatagramKeepAlive));
+            if (!Step().lost.empty()) lostAt = now;
+        }
+        if (keepAlive) {
+            EXPECT_EQ(lostAt, 0u);
+            EXPECT_EQ(end.channel.FindByHandle(handle), connection);
+        } else {
+            EXPECT_EQ(lostAt, start + 180200);
+        }
+    }
+}
+
+TEST_F(UdpChannelTest, ConnectFromTheSameEndpointReplacesTheConnection) {
+    const uint32_t first = connection->Handle();
+    Send(MakeDatagram(kDatagramConnect));
+    TickNews news = Step();
+    EXPECT_EQ(news.reset, std::vector<uint32_t>{first});
+    ASSERT_EQ(news.connected.size(), 1u);
+    EXPECT_NE(news.connected[0], first);
+    EXPECT_EQ(end.channel.FindByHandle(first), nullptr);
+    CUdpConnection* second = end.channel.FindConnection(kLoopback, remote.Port());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Handle(), news.connected[0]);
+    EXPECT_EQ(second->State(), kStateConnected);
+    EXPECT_EQ(end.channel.Connections().size(), 1u);
+    EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAccept), 1);
+
+    // Handles keep counting across a restart of the channel.
+    const uint32_t secondHandle = second->Handle();
+    ASSERT_TRUE(end.channel.Start(0, now));
+    EXPECT_EQ(end.channel.FindByHandle(secondHandle), nullptr);
+    remote.SendTo(end.Port(), MakeDatagram(kDatagramConnect));
+    news = Step();
+    ASSERT_EQ(news.connected.size(), 1u);
+    EXPECT_GT(news.connected[0], secondHandle);
+}
+
+TEST_F(UdpChannelTest, ACloseDatagramReportsTheConnectionReset) {
+    const uint32_t handle = connection->Handle();
+    Send(MakeDatagram(kDatagramClose));
+    EXPECT_EQ(Step().reset, std::vector<uint32_t>{handle});
+    EXPECT_EQ(end.channel.FindConnection(kLoopback, remote.Port()), nullptr);
+}
+
+TEST_F(UdpChannelTest, MalformedDatagramsAreIgnoredWithoutHarm) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> datagram;
+        int acks;  // a data datagram that reaches the connection is acknowledged before it is checked
+    };
+    std::vector<uint8_t> overlong = MakeDatagram(kDatagramData, 0, 1014, 1, std::vector<uint8_t>(1014, 9));
+    overlong.push_back(0);  // 1025 bytes: more than the read buffer
+    std::vector<uint8_t> fullBuffer = MakeDatagram(kDatagramData, 0, 5, 1, std::vector<uint8_t>(1013, 9));
+    const std::vector<uint8_t> tooShortFrame = MakeFrameOfLength(9);
+    std::vector<uint8_t> lengthBeyond = MakeFrameOfLength(20);
+    lengthBeyond[0] = 21;  // the length field claims more than the joined bytes
+    std::vector<uint8_t> lengthBelow = MakeFrameOfLength(20);
+    lengthBelow[0] = 8;
+    const Case cases[] = {
+        {"empty", {}, 0},
+        {"ten bytes", std::vector<uint8_t>(10, 0), 0},
+        {"type 2", MakeDatagram(2, 0), 0},
+        {"type 7", MakeDatagram(7, 0), 0},
+        {"type 255", MakeDatagram(255, 0, 5, 1, {1, 2, 3, 4, 5}), 0},
+        {"payload longer than header says", MakeDatagram(kDatagramData, 0, 5, 1, {1, 2, 3, 4, 5, 6}), 1},
+        {"payload shorter than header says", MakeDatagram(kDatagramData, 0, 5, 1, {1, 2, 3, 4}), 1},
+        {"payload over 205", MakeDatagram(kDatagramData, 0, 206, 1, std::vector<uint8_t>(206, 1)), 1},
+        {"1024 bytes, length mismatch", fullBuffer, 1},
+        {"over 1024 bytes", overlong, 0},
+        {"piece count 0", MakeDatagram(kDatagramData, 0, 9, 0, tooShortFrame), 1},
+        {"length field beyond the bytes", MakeDatagram(kDatagramData, 0, 20, 1, lengthBeyond), 1},
+        {"length field below 9", MakeDatagram(kDatagramData, 1, 20, 1, lengthBelow), 1},
+        {"ack of an unknown piece", MakeDatagram(kDatagramAck, 77), 0},
+        {"accept while connected", MakeDatagram(kDatagramAccept), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(c.datagram);
+        TickNews news = Step();
+        EXPECT_TRUE(news.frames.empty());
+        EXPECT_TRUE(news.lost.empty() && news.reset.empty() && news.failed.empty());
+        EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAck), c.acks);
+        ASSERT_EQ(end.channel.FindConnection(kLoopback, remote.Port()), connection);
+        EXPECT_EQ(connection->State(), kStateConnected);
+    }
+    // The two dropped frames were consumed (sequence numbers 0 and 1); the next frame still arrives.
+    EXPECT_EQ(connection->NextExpectedNumber(), 2u);
+    const std::vector<uint8_t> good = MakeFrame(5, 300);
+    SendFrame(2, good);
+    TickNews news = Step();
+    ASSERT_EQ(news.frames.size(), 1u);
+    EXPECT_EQ(news.frames[0].second, good);
+
+    // Datagrams from a source without a connection get no answer.
+    CRawUdpSocket stranger;
+    stranger.SendTo(end.Port(), MakeDatagram(kDatagramData, 0, 9, 1, tooShortFrame));
+    stranger.SendTo(end.Port(), MakeDatagram(kDatagramKeepAlive));
+    Step();
+    EXPECT_TRUE(stranger.ReceiveAll().empty());
+}
+
+TEST_F(UdpChannelTest, APollReadsAtMost101DatagramsPerSocket) {
+    const std::vector<uint8_t> frame = MakeFrameOfLength(12);
+    for (uint32_t i = 0; i < 150; ++i) SendPiece(i, 1, frame);
+    EXPECT_EQ(Step().frames.size(), 101u);
+    EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAck), 101);
+    EXPECT_EQ(Step().frames.size(), 49u);
+}
+
+TEST_F(UdpChannelTest, MoreThan500PiecesInEitherMapBreaks) {
+    struct Case {
+        bool sendSide;
+        size_t pieces;
+        bool breaks;
+    };
+    for (const Case& c : {Case{true, 500, false}, Case{true, 501, true}, Case{false, 500, false},
+                          Case{false, 501, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.sendSide ? "send map " : "receive map ") << c.pieces);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.sendSide) {
+            const std::vector<uint8_t> frame = MakeFrameOfLength(c.pieces * kPiecePayload);
+            connection->Send(frame.data(), frame.size());
+        } else {
+            // Piece 0 never comes, so nothing can be delivered; sent in bursts the poll can read.
+            for (uint32_t i = 1; i <= c.pieces; ++i) {
+                SendPiece(i, 1, {1, 2, 3});
+                if (i % 100 == 0) Step();
+            }
+        }
+        bool lost = false;
+        for (int i = 0; i < 3; ++i) lost |= !Step().lost.empty();
+        EXPECT_EQ(lost, c.breaks);
+        remote.ReceiveAll();
+    }
+}
+
+TEST_F(UdpChannelTest, KeepAliveStepIsStampedWhetherOrNotItSends) {
+    // Fresh channels whose clock starts at zero: the step first runs at the first tick at or past 30 000 ms.
+    struct Case {
+        uint32_t openAt;
+        uint32_t acceptAt;
+        std::vector<uint32_t> keepAlives;
+    };
+    const Case cases[] = {
+        {20000, 20100, {30000, 60000, 90000}},
+        {29900, 30100, {60000, 90000}},  // still connecting at 30 000: the step was stamped without sending
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openAt);
+        CChannelEnd client(0);
+        CRawUdpSocket server;
+        std::vector<uint32_t> keepAlives;
+        CUdpConnection* out = nullptr;
+        for (uint32_t t = 100; t <= 95000; t += 100) {
+            if (t == c.openAt) out = client.channel.OpenConnection(kLoopback, server.Port());
+            if (t == c.acceptAt) server.SendTo(client.Port(), MakeDatagram(kDatagramAccept));
+            TickNews news = client.Tick(t);
+            EXPECT_TRUE(news.lost.empty() && news.failed.empty());
+            if (CountType(server.ReceiveAll(), kDatagramKeepAlive)) keepAlives.push_back(t);
+            if (t % 30000 == 0) server.SendTo(client.Port(), MakeDatagram(kDatagramKeepAlive));
+        }
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(keepAlives, c.keepAlives);
+    }
+}
+
+TEST(UdpChannel, ConnectWithoutAcceptFailsAfterMoreThanThreeSeconds) {
+    CChannelEnd client(500);
+    CRawUdpSocket silent;
+    CUdpConnection* out = client.channel.OpenConnection(kLoopback, silent.Port());
+    const uint32_t handle = out->Handle();
+    EXPECT_EQ(out->State(), kStateConnecting);
+    // The check sees the previous tick's clock: past 3000 ms first at the tick 3200 ms after the connect.
+    uint32_t failedAt = 0;
+    for (uint32_t t = 600; t <= 10000 && !failedAt; t += 100) {
+        TickNews news = client.Tick(t);
+        if (!news.failed.empty()) {
+            EXPECT_EQ(news.failed, std::vector<uint32_t>{handle});
+            failedAt = t;
+        }
+    }
+    EXPECT_EQ(failedAt, 500u + 3200u);
+    EXPECT_EQ(CountType(silent.ReceiveAll(), kDatagramConnect), 1) << "the connect datagram is sent once";
+    EXPECT_EQ(client.channel.FindByHandle(handle), nullptr);
+}
+
+TEST(UdpChannel, PiecesSentAtClockZeroAreNotSentAgainAsNew) {
+    CChannelEnd client(0);
+    CRawUdpSocket server;
+    CUdpConnection* out = client.channel.OpenConnection(kLoopback, server.Port());
+    server.SendTo(client.Port(), MakeDatagram(kDatagramAccept));
+    client.channel.Poll(0);
+    ASSERT_EQ(out->State(), kStateConnected);
+    server.ReceiveAll();
+    const std::vector<uint8_t> frame = MakeFrameOfLength(30);
+    for (int i = 0; i < 3; ++i) out->Send(frame.data(), frame.size());
+    client.Tick(1000);  // a flush pass, still before the resend interval
+    EXPECT_EQ(CountType(server.ReceiveAll(), kDatagramData), 3);
+}
+
+TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
+    CChannelEnd client;
+    auto server = std::make_unique<CChannelEnd>();
+    const std::vector<uint8_t> early = MakeFrame(1, 50);
+    EXPECT_EQ(client.channel.SendTo(early.data(), early.size(), kLoopback, server->Port()), nullptr);
+
+    CUdpConnection* out = client.channel.OpenConnection(kLoopback, server->Port());
+    out->Send(early.data(), early.size());  // not connected yet: dropped
+    EXPECT_TRUE(out->SendMap().empty());
+    TickNews s = server->Tick(100);
+    ASSERT_EQ(s.connected.size(), 1u);
+    TickNews c = client.Tick(100);
+    EXPECT_EQ(c.connected, std::vector<uint32_t>{out->Handle()});
+    EXPECT_EQ(out->State(), kStateConnected);
+
+    const std::vector<uint8_t> a = MakeFrame(2, 3000), b = MakeFrame(3, 1);
+    EXPECT_EQ(client.channel.SendTo(a.data(), a.size(), kLoopback, server->Port()), out);
+    out->Send(b.data(), b.size());
+    s = server->Tick(200);
+    ASSERT_EQ(s.frames.size(), 2u);
+    EXPECT_EQ(s.frames[0].second, a);
+    EXPECT_EQ(s.frames[1].second, b);
+    client.Tick(200);
+    EXPECT_TRUE(out->SendMap().empty());
+
+    const uint32_t handle = out->Handle();
+    server.reset();  // the client's exit: every connected connection sends a close datagram
+    c = client.Tick(300);
+    EXPECT_EQ(c.reset, std::vector<uint32_t>{handle});
+}
+
+TEST(UdpChannel, AdoptedSocketsSendTheirConnectsAndAnswerConnectsTheyReceive) {
+    CChannelEnd client;
+    CRawUdpSocket peer;
+    CBsdDatagramSocketPort& port = CBsdDatagramSocketPort::Instance();
+    const DatagramSocket probe = port.Open(0);
+    ASSERT_NE(probe, kNoSocket);
+    client.channel.AdoptSocket(probe);
+    client.channel.AdoptSocket(probe);
+    ASSERT_EQ(client.channel.Sockets().size(), 2u);
+    EXPECT_EQ(client.channel.Sockets()[0], client.channel.MainSocket());
+
+    CUdpConnection* out = client.channel.OpenConnection(kLoopback, peer.Port(), probe);
+    auto got = peer.ReceiveAll();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].port, port.LocalPort(probe));
+    peer.SendTo(port.LocalPort(probe), MakeDatagram(kDatagramAccept));
+    EXPECT_EQ(client.Tick(100).connected, std::vector<uint32_t>{out->Handle()});
+
+    // A connect arriving on the adopted socket is answered from it.
+    CRawUdpSocket other;
+    other.SendTo(port.LocalPort(probe), MakeDatagram(kDatagramConnect));
+    ASSERT_EQ(client.Tick(200).connected.size(), 1u);
+    got = other.ReceiveAll();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].port, port.LocalPort(probe));
+    EXPECT_EQ(client.channel.FindConnection(kLoopback, other.Port())->Socket(), probe);
+    // The channel closes the adopted socket with the others.
+}
+
+TEST(UdpChannel, LookupsFallBackWhenIndexKeysCollide) {
+    CChannelEnd client;
+    // Same last octet and port: the index keeps one of them, the lookup still finds both exactly.
+    CUdpConnection* a = client.channel.OpenConnection("127.0.0.5", 4000);
+    CUdpConnection* b = client.channel.OpenConnection("127.0.1.5", 4000);
+    EXPECT_EQ(client.channel.FindConnection("127.0.0.5", 4000), a);
+    EXPECT_EQ(client.channel.FindConnection("127.0.1.5", 4000), b);
+    EXPECT_EQ(client.channel.FindConnection("127.0.2.5", 4000), nullptr);
+    client.channel.SetRemote(*a, "127.0.0.9", 4001);
+    EXPECT_EQ(client.channel.FindConnection("127.0.0.9", 4001), a);
+    EXPECT_EQ(client.channel.FindConnection("127.0.0.5", 4000), nullptr);
+    // Opening to an existing endpoint replaces the old connection without a datagram.
+    const uint32_t old = b->Handle();
+    CUdpConnection* c = client.channel.OpenConnection("127.0.1.5", 4000);
+    EXPECT_GT(c->Handle(), old);
+    EXPECT_EQ(client.channel.Connections().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zq::test
