@@ -1,0 +1,193 @@
+#include "core/main_dlg.h"
+
+#include "core/texts.h"
+
+namespace zq {
+
+CMainDlg::CMainDlg(const Ports& ports)
+    : m_loop(ports.loop),
+      m_notices(ports.notices),
+      m_window(ports.window),
+      m_udpChannel(ports.datagrams),
+      m_clientSocket(ports.loop, ports.streams, ports.notices) {}
+
+CMainDlg::~CMainDlg() {
+    if (!m_destroyed) OnDestroy();
+}
+
+void CMainDlg::StartTimer(int id, uint32_t periodMs) {
+    m_loop.SetTimer(this, id, periodMs, [this, id] { OnTimer(id); });
+}
+
+bool CMainDlg::OnInitDialog() {
+    // 1-2. Skinned-dialog flags and the window text.
+    m_hasMinimiseButton = 1;
+    m_titleIsPicture = 1;
+    m_fixedSize = 0;
+    m_window.SetTitle(CoreTexts::WindowTitle());
+
+    // 6. Settings while the user is still unknown (user id 0: the "common" file).
+    ReadSettings(m_settings, m_profile.m_userId);
+
+    // 7. The server list: three attempts in a row, then a notice; the client stays up without servers.
+    bool loaded = false;
+    for (int attempt = 0; attempt < kServerConfigAttempts && !loaded; ++attempt)
+        loaded = LoadServerConfig(m_servers, m_settings.m_srvConfigXml);
+    if (!loaded) m_notices.ShowNotice(CoreTexts::ConfigLoadFailed());
+
+    // 11. Keep the size; right edge at the screen's right edge, centred vertically.
+    int screenWidth = 0, screenHeight = 0, width = 0, height = 0;
+    m_window.ScreenSize(screenWidth, screenHeight);
+    m_window.WindowSize(width, height);
+    m_window.MoveTo(screenWidth - width, (screenHeight - height) / 2);
+
+    // 12. The start tick: every channel clock value is measured from here.
+    m_startTick = m_loop.NowMs();
+
+    // 13. The hall link.
+    if (OpenHallLink()) {
+        m_hallConnected = 1;
+    } else {
+        m_hallConnected = 0;
+        m_notices.ShowNotice(CoreTexts::HallUnreachable());
+    }
+
+    // 14-15. The UDP channel and the main window's periodic timers.
+    ResetUdpChannel();
+    StartTimer(kTimerChannelTick, kChannelTickMs);
+    StartTimer(kTimerAdvertisement, kAdvertisementMs);
+    StartTimer(kTimerAckCheck, kAckCheckMs);
+    return true;
+}
+
+void CMainDlg::ResetUdpChannel() {
+    m_probeSockets.clear();  // the channel closes every socket it adopted when it restarts
+    m_peerEndpoints.clear();
+    m_udpServerConnection = 0;
+    m_udpChannel.Start(0, ElapsedMs());
+}
+
+void CMainDlg::OnClientSocket(SocketHandle handle, int event, int error) {
+    // Events of a socket that has since been closed and replaced say nothing about the current one.
+    if (handle != m_clientSocket.Handle()) return;
+    switch (event) {
+        case kFdRead:
+            if (m_clientSocket.ReceiveFrame() == CClientSocket::ReceiveResult::kFailed)
+                m_notices.ShowMessageBox(CoreTexts::ReceiveFailed());
+            break;
+        case kFdConnect:
+            if (error == 0)
+                OnTcpConnected();
+            else
+                OnTcpConnectFailed();
+            break;
+        case kFdClose:
+            OnTcpConnectionLost();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainDlg::OnClientPackage(const ClientPackageRecord& record, std::unique_ptr<CPackage> frame) {
+    if (frame && record.connection == &m_clientSocket && record.handle == m_clientSocket.Handle())
+        m_dispatcher.Dispatch(*frame, CFrameOrigin::ServerTcp());
+    // The frame is freed here in every case.
+}
+
+void CMainDlg::OnHallEvent(std::unique_ptr<HallEvent> event) {
+    if (!event) return;
+    if (event->m_kind == HallEvent::Kind::kData) {
+        if (auto frame = CPackage::FromBytes(event->m_data.data(), event->m_data.size()))
+            m_hallDispatcher.Dispatch(*frame);
+    }
+    // Opening and closing of the link belong to the hall-link handling.
+}
+
+void CMainDlg::OnTrayNotify() {
+    if (m_loggedIn)
+        OpenNextUnread();
+    else
+        m_window.ShowNormal();
+}
+
+void CMainDlg::OnQuitClient() { m_window.Destroy(); }
+
+void CMainDlg::OnHotKey() { OpenNextUnread(); }
+
+void CMainDlg::OnClose() { m_window.Hide(); }
+
+void CMainDlg::OnTimer(int id) {
+    switch (id) {
+        case kTimerChannelTick:
+            ChannelTick();
+            break;
+        case kTimerAdvertisement:
+            m_loop.KillTimer(this, kTimerAdvertisement);
+            NavigateAdvertisement();
+            break;
+        case kTimerUdpRetry:
+            m_loop.KillTimer(this, kTimerUdpRetry);
+            RetryUdpAttempt();
+            break;
+        case kTimerTcpRetry:
+            m_loop.KillTimer(this, kTimerTcpRetry);
+            StartAttempt();
+            break;
+        case kTimerAckCheck:
+            CheckPendingMessages();
+            break;
+        case kTimerEndpointAnnounce:
+            AnnounceEndpoints();
+            break;
+        default:
+            break;
+    }
+}
+
+CFrameOrigin CMainDlg::OriginOf(const CUdpConnection& connection) const {
+    if (connection.Handle() == m_udpServerConnection) return CFrameOrigin::ServerUdp(connection.Handle());
+    return CFrameOrigin::Peer(connection.Handle(), std::nullopt);
+}
+
+void CMainDlg::ChannelTick() {
+    PollProbes();
+    const uint32_t now = ElapsedMs();
+    m_udpChannel.SetClock(now);
+    CUdpChannel::PollResult news = m_udpChannel.Poll(now);
+
+    for (CUdpConnection* connection : news.connected) {
+        if (connection->Handle() == m_udpServerConnection)
+            OnUdpConnected();
+        else
+            OnPeerConnected(*connection);
+    }
+    // Ended connections: handled, then destroyed as their owners go out of scope.
+    for (auto* list : {&news.lost, &news.reset, &news.failed}) {
+        for (auto& connection : *list) {
+            if (connection->Handle() == m_udpServerConnection) OnUdpFailed();
+        }
+        list->clear();
+    }
+    for (CUdpConnection* held : news.holdingData) {
+        const uint32_t handle = held->Handle();
+        // A handler may end connections; look the connection up again before each frame.
+        while (CUdpConnection* connection = m_udpChannel.FindByHandle(handle)) {
+            std::unique_ptr<CPackage> frame = connection->NextFrame();
+            if (!frame) break;
+            // A decoding error ends the tick; what is left is taken at the next one.
+            if (m_dispatcher.Dispatch(*frame, OriginOf(*connection)) == DispatchResult::kFailed) return;
+        }
+    }
+}
+
+void CMainDlg::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    // Chat windows, the friend tree's records, the tray icon and the hot key go here as they arrive.
+    for (int id : {kTimerChannelTick, kTimerAdvertisement, kTimerUdpRetry, kTimerTcpRetry, kTimerAckCheck,
+                   kTimerEndpointAnnounce})
+        m_loop.KillTimer(this, id);
+}
+
+}  // namespace zq
