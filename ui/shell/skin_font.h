@@ -20,6 +20,7 @@ public:
     int Height() const { return m_height; }
     // Character height in pixels: negative heights give it directly, as the platform takes them.
     int PixelSize() const { return m_height < 0 ? -m_height : m_height; }
+    int Width() const { return m_width; }  // 0: the font's own aspect
     int Weight() const { return m_weight; }
     bool Bold() const { return m_weight >= kWeightBold; }
     bool Italic() const { return m_italic; }
