@@ -94,6 +94,7 @@ void TopLeft(QImage& img, bool rounded) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) img.setPixelColor(x, y, FramePixel(y, x, -1, -1));
     DrawMascot(img);
+    for (int x = 2; x < img.width(); ++x) img.setPixelColor(x, kCaption, colour::kOutline);  // the caption's rule
     if (rounded) RoundCorner(img, 0, 0, 6);
 }
 
@@ -162,11 +163,13 @@ void StripPiece(QImage& img, StripPart part) {
 void AddFramePieces(ResourceList& out) {
     const std::string dlg = "CSkinDialog";
     // Edges: the top edge is the caption band; the left edge is as wide as the top-left corner because the
-    // painter tiles it over that width.
+    // painter tiles it over that width. The painter's clip reaches one pixel past the tiled area: the left
+    // edge is one column wider than the corner so that column comes from the piece itself; below the top
+    // edge the clip repeats its outline row, which the top-left corner continues as the caption's rule.
     out.push_back(Bitmap(140, 8, kCaption, "dialog frame, top edge (caption band, tiled)", dlg,
                          [](QImage& i) { for (int y = 0; y < i.height(); ++y) for (int x = 0; x < i.width(); ++x) i.setPixelColor(x, y, FramePixel(y, -1, -1, -1)); },
                          true));
-    out.push_back(Bitmap(142, 36, 8, "dialog frame, left edge (tiled; as wide as the top-left corner)", dlg,
+    out.push_back(Bitmap(142, 37, 8, "dialog frame, left edge (tiled; as wide as the top-left corner, plus the clip's extra column)", dlg,
                          [](QImage& i) { for (int y = 0; y < i.height(); ++y) for (int x = 0; x < i.width(); ++x) i.setPixelColor(x, y, FramePixel(kCaption + 10, x, -1, -1)); },
                          true));
     out.push_back(Bitmap(145, 4, 8, "dialog frame, right edge (tiled)", dlg,
