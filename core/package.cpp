@@ -45,7 +45,9 @@ void CPackage::Grow(size_t n) {
 
 
 CPackage& CPackage::WriteString(std::string_view text) {
-    Reserve(text.size() + 2);  // the test uses the full length, before the cut
+    // The room test counts the whole field at its full length, before the cut; the growth adds
+    // the text's length only.
+    if (size_t(Length()) + text.size() + 2 > m_capacity) Grow(text.size());
     const size_t count = text.size() > kMaxStringBytes ? kMaxStringBytes : text.size();
     WriteU16(uint16_t(count));
     if (count) {

@@ -96,9 +96,6 @@ private:
         m_cursor += N;
         return v;
     }
-    void Reserve(size_t n) {
-        if (size_t(Length()) + n > m_capacity) Grow(n);
-    }
     void Grow(size_t n);
     void SetLength(uint32_t length) { Store<4>(m_data.get(), length); }
 

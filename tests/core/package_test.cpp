@@ -84,11 +84,12 @@ TEST(CPackage, GrowthFollowsHalfPlusNeedPlus512) {
     EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), p.Data() + 4));  // all but the length field
     for (uint32_t i = p.Length(); i < p.Capacity(); ++i) ASSERT_EQ(p.Data()[i], 0) << i;
 
-    // A string field is tested with its full length, before the cut: 600 + 2 beyond the capacity.
+    // A string field is tested with its full length plus the count, before the cut, and grows by
+    // the full length: 600 + 512 beyond capacity + capacity / 2.
     CPackage s(1);
     while (s.Length() < 1000) s.WriteU8(1);
     s.WriteString(std::string(600, 'y'));
-    EXPECT_EQ(s.Capacity(), 1024u + 512u + 602u + 512u);
+    EXPECT_EQ(s.Capacity(), 1024u + 512u + 600u + 512u);
     EXPECT_EQ(s.Length(), 1000u + 2u + 512u);
 
     CPackage u8(1);
