@@ -203,8 +203,11 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
 }
 
 bool CClientSocket::HttpConnectHandshake(Ipv4Endpoint target) {
-    // An unreachable proxy cannot have opened a tunnel.
-    if (!ConnectProxy()) return false;
+    // An unreachable proxy cannot have opened a tunnel: the same failure as a refused one.
+    if (!ConnectProxy()) {
+        m_proxyError = 2;
+        return false;
+    }
     const std::string address = Dotted(target.address);
     const std::string port = std::to_string(target.port);
     std::string request = "CONNECT " + address;

@@ -284,7 +284,7 @@ TEST_F(ProxyTest, UnreachableProxy) {
         {"SOCKS5", CClientSocket::kProxySocks5, "127.0.0.1", 1, kCannotReach},
         {"SOCKS5, proxy name unknown", CClientSocket::kProxySocks5, "", 1, kCannotReach},
         {"SOCKS4 goes on and fails the exchange", CClientSocket::kProxySocks4, "127.0.0.1", 2, nullptr},
-        {"HTTP", CClientSocket::kProxyHttp, "127.0.0.1", 1, nullptr},
+        {"HTTP: no tunnel", CClientSocket::kProxyHttp, "127.0.0.1", 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
