@@ -128,6 +128,7 @@ bool CClientSocket::ConnectProxy() {
 
 bool CClientSocket::Socks4Handshake(Ipv4Endpoint target) {
     ConnectProxy();  // on failure the exchange below fails and says so
+    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
     std::string request{"\x04\x01", 2};
     PutAddressAndPort(request, target.address, target.port, true);
     request.push_back('\0');  // empty user id
@@ -146,7 +147,7 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
         m_notices.ShowMessageBox(CoreTexts::ProxyUnreachable());
         return false;
     }
-    m_port.SetReceiveTimeout(m_socket, kSocks5ReceiveTimeoutMs);
+    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
 
     const bool authenticate = s_proxy.authenticate != 0;
     const std::string offer = authenticate ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3);
@@ -203,8 +204,12 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
 }
 
 bool CClientSocket::HttpConnectHandshake(Ipv4Endpoint target) {
-    // An unreachable proxy cannot have opened a tunnel.
-    if (!ConnectProxy()) return false;
+    // An unreachable proxy cannot have opened a tunnel: the same failure as a refused one.
+    if (!ConnectProxy()) {
+        m_proxyError = 2;
+        return false;
+    }
+    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
     const std::string address = Dotted(target.address);
     const std::string port = std::to_string(target.port);
     std::string request = "CONNECT " + address;

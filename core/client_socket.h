@@ -58,7 +58,9 @@ public:
     // proxy handshake (all six kinds).
     static constexpr int kDirectMask = 0x39;
     static constexpr int kProxiedMask = 0x3F;
-    static constexpr uint32_t kSocks5ReceiveTimeoutMs = 5000;
+    // Every handshake receive waits at most this long: a proxy that accepts and never answers
+    // must not hold the UI thread for ever.
+    static constexpr uint32_t kProxyReceiveTimeoutMs = 5000;
 
     CClientSocket(IEventLoop& loop, IStreamSocketPort& port, INoticePort& notices);
     virtual ~CClientSocket();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/client_socket.h"
@@ -34,6 +36,39 @@ std::string Bytes(std::initializer_list<int> bytes) {
     for (int b : bytes) s.push_back(char(b));
     return s;
 }
+
+// The real adapter, watching the handshake's receives: each blocking one must have a time-out (a
+// receive without one is refused here instead of hanging the test); `shortWaitMs` keeps the real
+// wait short for proxies that never answer.
+class CBoundedWaitPort : public CBsdStreamSocket {
+public:
+    using CBsdStreamSocket::CBsdStreamSocket;
+    std::vector<uint32_t> timeouts;  // as the connection asked for them
+    int unboundedReceives = 0;
+    uint32_t shortWaitMs = 0;
+
+    bool SetBlocking(SocketHandle s, bool blocking) override {
+        m_blocking[s] = blocking;
+        return CBsdStreamSocket::SetBlocking(s, blocking);
+    }
+    bool SetReceiveTimeout(SocketHandle s, uint32_t ms) override {
+        timeouts.push_back(ms);
+        m_bounded.insert(s);
+        return CBsdStreamSocket::SetReceiveTimeout(s, shortWaitMs ? shortWaitMs : ms);
+    }
+    int Receive(SocketHandle s, void* buffer, size_t length) override {
+        if (m_blocking[s] && !m_bounded.count(s)) {
+            ++unboundedReceives;
+            SetLastError(kWsaTimedOut);
+            return -1;
+        }
+        return CBsdStreamSocket::Receive(s, buffer, length);
+    }
+
+private:
+    std::map<SocketHandle, bool> m_blocking;
+    std::set<SocketHandle> m_bounded;
+};
 
 class ProxyTest : public ::testing::Test {
 protected:
@@ -89,7 +124,7 @@ protected:
     }
 
     test::CManualEventLoop loop;
-    CBsdStreamSocket port{loop};
+    CBoundedWaitPort port{loop};
     test::CSocketTestNotices notices;
     CClientSocket socket{loop, port, notices};
     test::CSocketTestSink sink;
@@ -272,6 +307,33 @@ TEST_F(ProxyTest, RepliesThatEndTheHandshake) {
     }
 }
 
+TEST_F(ProxyTest, ProxyThatNeverAnswersFailsAtTheReceiveTimeOut) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        Steps script;  // reads the request, then stays silent
+        const char* box;
+    } cases[] = {
+        {"SOCKS4", CClientSocket::kProxySocks4, {CScriptedPeer::Read(9)}, nullptr},
+        {"SOCKS5", CClientSocket::kProxySocks5, {CScriptedPeer::Read(3)}, kSettingsWrong},
+        {"HTTP", CClientSocket::kProxyHttp, {CScriptedPeer::ReadUntil("\r\n\r\n")}, nullptr},
+    };
+    port.shortWaitMs = 1;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        notices.messageBoxes.clear();
+        port.timeouts.clear();
+        port.unboundedReceives = 0;
+        CScriptedPeer proxy(c.script);
+        UseProxy(c.type, proxy.Port());
+        ExpectFailure(socket.ConnectAddress(kTarget, &sink), 2, c.box);
+        EXPECT_EQ(port.timeouts, std::vector<uint32_t>{5000});
+        EXPECT_EQ(port.unboundedReceives, 0);
+        socket.Close();
+    }
+}
+
 TEST_F(ProxyTest, UnreachableProxy) {
     const uint16_t nobody = test::PickFreeLoopbackPort();
     struct Case {
@@ -284,7 +346,7 @@ TEST_F(ProxyTest, UnreachableProxy) {
         {"SOCKS5", CClientSocket::kProxySocks5, "127.0.0.1", 1, kCannotReach},
         {"SOCKS5, proxy name unknown", CClientSocket::kProxySocks5, "", 1, kCannotReach},
         {"SOCKS4 goes on and fails the exchange", CClientSocket::kProxySocks4, "127.0.0.1", 2, nullptr},
-        {"HTTP", CClientSocket::kProxyHttp, "127.0.0.1", 1, nullptr},
+        {"HTTP: no tunnel", CClientSocket::kProxyHttp, "127.0.0.1", 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
