@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -185,6 +186,32 @@ TEST(SkinEditView, ReadOnlyTypingAndTheRightButton) {
     EXPECT_TRUE(edit.Edit().RightButton());
     QTest::mouseClick(edit.viewport(), Qt::LeftButton);
     EXPECT_FALSE(edit.Edit().RightButton());
+}
+
+TEST(SkinEditView, LockedTypingAlsoRefusesTheEditingShortcuts) {
+    CSkinEditView edit;
+    edit.setPlainText("account");
+    edit.show();
+    edit.Edit().SetReadOnlyTyping(true);
+    QApplication::clipboard()->setText("pasted");
+    edit.selectAll();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::Key_V, Qt::ControlModifier}, Case{Qt::Key_X, Qt::ControlModifier},
+                         Case{Qt::Key_Insert, Qt::ShiftModifier}, Case{Qt::Key_Delete, Qt::ShiftModifier},
+                         Case{Qt::Key_Backspace, Qt::ControlModifier}, Case{Qt::Key_Return, Qt::ControlModifier},
+                         Case{Qt::Key_Z, Qt::ControlModifier}}) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTest::keyClick(&edit, c.key, c.modifiers);
+        EXPECT_EQ(edit.toPlainText().toStdString(), "account");
+    }
+    // copying changes nothing and still works
+    QApplication::clipboard()->clear();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "account");
 }
 
 TEST(SkinScrollBarView, DrivesTheScrollStateOfItsTarget) {
