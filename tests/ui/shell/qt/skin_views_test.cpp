@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -257,6 +258,24 @@ TEST(SkinScrollBarView, DrivesTheScrollStateOfItsTarget) {
     while (list.count() > 2) delete list.takeItem(0);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(SkinScrollBarView, RightClickOpensNoMenuOfItsOwner) {
+    class CMenuOwner : public QWidget {
+    public:
+        int menus = 0;
+
+    protected:
+        void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+    };
+    CQtEventLoop loop;
+    CMenuOwner owner;
+    CSkinScrollBarView bar(loop, &owner);
+    bar.resize(16, 100);
+    owner.show();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 50), bar.mapToGlobal(QPoint(5, 50)));
+    QApplication::sendEvent(&bar, &menu);
+    EXPECT_EQ(owner.menus, 0);
 }
 
 TEST(QtEventLoop, PostsRunQueuedAndFdWatchesReport) {
