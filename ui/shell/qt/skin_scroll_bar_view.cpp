@@ -11,6 +11,8 @@ CSkinScrollBarView::CSkinScrollBarView(IEventLoop& loop, QWidget* parent) : QWid
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedWidth(CSkinScrollBar::kBarWidth);
+    // The right button is swallowed: no menu, neither the bar's nor its owner's.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void CSkinScrollBarView::CursorPos(int& x, int& y) const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -187,6 +189,32 @@ TEST(SkinEditView, ReadOnlyTypingAndTheRightButton) {
     EXPECT_FALSE(edit.Edit().RightButton());
 }
 
+TEST(SkinEditView, LockedTypingAlsoRefusesTheEditingShortcuts) {
+    CSkinEditView edit;
+    edit.setPlainText("account");
+    edit.show();
+    edit.Edit().SetReadOnlyTyping(true);
+    QApplication::clipboard()->setText("pasted");
+    edit.selectAll();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::Key_V, Qt::ControlModifier}, Case{Qt::Key_X, Qt::ControlModifier},
+                         Case{Qt::Key_Insert, Qt::ShiftModifier}, Case{Qt::Key_Delete, Qt::ShiftModifier},
+                         Case{Qt::Key_Backspace, Qt::ControlModifier}, Case{Qt::Key_Return, Qt::ControlModifier},
+                         Case{Qt::Key_Z, Qt::ControlModifier}}) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTest::keyClick(&edit, c.key, c.modifiers);
+        EXPECT_EQ(edit.toPlainText().toStdString(), "account");
+    }
+    // copying changes nothing and still works
+    QApplication::clipboard()->clear();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "account");
+}
+
 TEST(SkinScrollBarView, DrivesTheScrollStateOfItsTarget) {
     CQtEventLoop loop;
     QListWidget list;
@@ -230,6 +258,24 @@ TEST(SkinScrollBarView, DrivesTheScrollStateOfItsTarget) {
     while (list.count() > 2) delete list.takeItem(0);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(SkinScrollBarView, RightClickOpensNoMenuOfItsOwner) {
+    class CMenuOwner : public QWidget {
+    public:
+        int menus = 0;
+
+    protected:
+        void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+    };
+    CQtEventLoop loop;
+    CMenuOwner owner;
+    CSkinScrollBarView bar(loop, &owner);
+    bar.resize(16, 100);
+    owner.show();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 50), bar.mapToGlobal(QPoint(5, 50)));
+    QApplication::sendEvent(&bar, &menu);
+    EXPECT_EQ(owner.menus, 0);
 }
 
 TEST(QtEventLoop, PostsRunQueuedAndFdWatchesReport) {
