@@ -8,13 +8,38 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace zq {
 
 namespace {
 // A burst of up to 500 pieces must fit the queue while the other side reads 101 per poll.
 constexpr int kReceiveBufferBytes = 1 << 20;
+
+// inet_ntop without the formatted printing it goes through: this runs once per datagram read.
+void AddressText(uint32_t networkOrder, char (&text)[16]) {
+    const uint8_t* octets = reinterpret_cast<const uint8_t*>(&networkOrder);
+    char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned v = octets[i];
+        if (v >= 100) *p++ = char('0' + v / 100);
+        if (v >= 10) *p++ = char('0' + v / 10 % 10);
+        *p++ = char('0' + v % 10);
+        *p++ = i < 3 ? '.' : '\0';
+    }
+}
+
+ssize_t SendOne(DatagramSocket socket, const uint8_t* bytes, size_t length, const sockaddr_in& to) {
+    ssize_t sent;
+    do {
+        sent = ::sendto(socket, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
 }  // namespace
+
+CBsdDatagramSocketPort::CBsdDatagramSocketPort() = default;
+CBsdDatagramSocketPort::~CBsdDatagramSocketPort() = default;
 
 DatagramSocket CBsdDatagramSocketPort::Open(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -32,18 +57,82 @@ DatagramSocket CBsdDatagramSocketPort::Open(uint16_t port) {
     return fd;
 }
 
+bool CBsdDatagramSocketPort::Resolve(const std::string& address, uint32_t& networkOrder) {
+    if (!m_lastAddress.empty() && address == m_lastAddress) {
+        networkOrder = m_lastResolved;
+        return true;
+    }
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+    m_lastAddress = address;
+    m_lastResolved = parsed.s_addr;
+    networkOrder = parsed.s_addr;
+    return true;
+}
+
 bool CBsdDatagramSocketPort::SendTo(DatagramSocket socket, const uint8_t* bytes, size_t length,
                                     const std::string& address, int port) {
     if (socket < 0 || port < 0 || port > 65535) return false;
+    uint32_t resolved = 0;
+    if (!Resolve(address, resolved)) return false;
+    if (m_holds > 0) {
+        m_held.push_back({socket, resolved, htons(uint16_t(port)), m_heldBytes.size(), length});
+        m_heldBytes.insert(m_heldBytes.end(), bytes, bytes + length);
+        return true;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
-    if (::inet_pton(AF_INET, address.c_str(), &to.sin_addr) != 1) return false;
-    ssize_t sent;
-    do {
-        sent = ::sendto(socket, bytes, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    } while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(length);
+    to.sin_addr.s_addr = resolved;
+    return SendOne(socket, bytes, length, to) == ssize_t(length);
+}
+
+void CBsdDatagramSocketPort::Flush() {
+    if (m_holds > 0) --m_holds;
+    if (m_holds == 0) SendHeld();
+}
+
+void CBsdDatagramSocketPort::SendHeld() {
+    if (m_held.empty()) return;
+    const size_t count = m_held.size();
+    m_messages.resize(count);
+    m_vectors.resize(count);
+    m_peers.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Held& h = m_held[i];
+        sockaddr_in& to = m_peers[i];
+        to = sockaddr_in{};
+        to.sin_family = AF_INET;
+        to.sin_port = h.port;
+        to.sin_addr.s_addr = h.address;
+        m_vectors[i].iov_base = m_heldBytes.data() + h.offset;
+        m_vectors[i].iov_len = h.length;
+        msghdr& m = m_messages[i].msg_hdr;
+        m = msghdr{};
+        m.msg_name = &to;
+        m.msg_namelen = sizeof to;
+        m.msg_iov = &m_vectors[i];
+        m.msg_iovlen = 1;
+        m_messages[i].msg_len = 0;
+    }
+    // One call per run of the same socket keeps the order of the whole queue.
+    size_t i = 0;
+    while (i < count) {
+        size_t end = i + 1;
+        while (end < count && m_held[end].socket == m_held[i].socket) ++end;
+        while (i < end) {
+            const int sent = ::sendmmsg(m_held[i].socket, &m_messages[i], unsigned(end - i), MSG_NOSIGNAL);
+            if (sent > 0) {
+                i += size_t(sent);
+            } else if (sent < 0 && errno == EINTR) {
+                continue;
+            } else {
+                ++i;  // this datagram could not be handed over; as with a failed sendto, it is dropped
+            }
+        }
+    }
+    m_held.clear();
+    m_heldBytes.clear();
 }
 
 bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
@@ -68,8 +157,8 @@ bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
     p.waiting = true;
     p.length = long(n);
     p.bytes.assign(buffer, buffer + std::min<size_t>(size_t(n), sizeof buffer));
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    char text[16];
+    AddressText(from.sin_addr.s_addr, text);
     p.address = text;
     p.port = ntohs(from.sin_port);
     return true;
@@ -87,6 +176,61 @@ long CBsdDatagramSocketPort::Read(DatagramSocket socket, uint8_t* buffer, size_t
     return p.length;
 }
 
+int CBsdDatagramSocketPort::ReadMany(DatagramSocket socket, DatagramSlot* slots, int count) {
+    if (socket < 0 || count <= 0) return 0;
+    int filled = 0;
+    // A datagram that a readiness test already took comes first.
+    auto pending = m_pending.find(socket);
+    if (pending != m_pending.end() && pending->second.waiting) {
+        std::string address;
+        DatagramSlot& slot = slots[filled++];
+        slot.length = Read(socket, slot.buffer, slot.capacity, address, slot.port);
+        const size_t copied = address.copy(slot.address, sizeof slot.address - 1);
+        slot.address[copied] = '\0';
+    }
+    const size_t room = size_t(count - filled);
+    m_messages.resize(std::max(m_messages.size(), room));
+    m_vectors.resize(std::max(m_vectors.size(), room));
+    m_peers.resize(std::max(m_peers.size(), room));
+    // Each error report (ICMP) that a call consumes ends it early; a few in a row are allowed for.
+    for (int errors = 0; filled < count && errors < 8;) {
+        const unsigned want = unsigned(count - filled);
+        for (unsigned i = 0; i < want; ++i) {
+            DatagramSlot& slot = slots[filled + int(i)];
+            m_vectors[i].iov_base = slot.buffer;
+            m_vectors[i].iov_len = slot.capacity;
+            msghdr& m = m_messages[i].msg_hdr;
+            m = msghdr{};
+            m.msg_name = &m_peers[i];
+            m.msg_namelen = sizeof(sockaddr_in);
+            m.msg_iov = &m_vectors[i];
+            m.msg_iovlen = 1;
+        }
+        // MSG_TRUNC reports the full length of a datagram longer than its buffer, so the caller can refuse it.
+        const int got = ::recvmmsg(socket, m_messages.data(), want, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            ++errors;
+            continue;
+        }
+        for (int i = 0; i < got; ++i) {
+            DatagramSlot& slot = slots[filled + i];
+            const sockaddr_in& from = m_peers[size_t(i)];
+            if (m_messages[size_t(i)].msg_hdr.msg_namelen < sizeof(sockaddr_in) || from.sin_family != AF_INET) {
+                slot.length = -1;
+                continue;
+            }
+            slot.length = long(m_messages[size_t(i)].msg_len);
+            AddressText(from.sin_addr.s_addr, slot.address);
+            slot.port = ntohs(from.sin_port);
+        }
+        filled += got;
+        if (unsigned(got) < want) break;  // none waits any more
+    }
+    return filled;
+}
+
 int CBsdDatagramSocketPort::LocalPort(DatagramSocket socket) {
     sockaddr_in local{};
     socklen_t length = sizeof local;
@@ -95,6 +239,8 @@ int CBsdDatagramSocketPort::LocalPort(DatagramSocket socket) {
 }
 
 void CBsdDatagramSocketPort::Close(DatagramSocket socket) {
+    // What was said from this socket leaves before it closes.
+    SendHeld();
     m_pending.erase(socket);
     if (socket >= 0) ::close(socket);
 }

@@ -1,15 +1,24 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/ports/datagram_socket_port.h"
 
+struct mmsghdr;
+struct iovec;
+struct sockaddr_in;
+
 namespace zq {
 
-// IDatagramSocketPort over BSD sockets (IPv4, non-blocking).
+// IDatagramSocketPort over BSD sockets (IPv4, non-blocking). Batch reads are one recvmmsg; held sends leave
+// as one sendmmsg per run of datagrams from the same socket.
 class CBsdDatagramSocketPort : public IDatagramSocketPort {
 public:
+    CBsdDatagramSocketPort();
+    ~CBsdDatagramSocketPort() override;
+
     DatagramSocket Open(uint16_t port) override;
     bool SendTo(DatagramSocket socket, const uint8_t* bytes, size_t length, const std::string& address,
                 int port) override;
@@ -17,11 +26,19 @@ public:
     long Read(DatagramSocket socket, uint8_t* buffer, size_t capacity, std::string& address, int& port) override;
     int LocalPort(DatagramSocket socket) override;
     void Close(DatagramSocket socket) override;
+    int ReadMany(DatagramSocket socket, DatagramSlot* slots, int count) override;
+    void HoldSends() override { ++m_holds; }
+    void Flush() override;
 
     // The one instance the client and the tests share (UI thread only).
     static CBsdDatagramSocketPort& Instance();
 
 private:
+    // Sends everything queued, in order, whatever the holds.
+    void SendHeld();
+    // Dotted text to an IPv4 address; remembers the last one, as a channel mostly talks to one peer.
+    bool Resolve(const std::string& address, uint32_t& networkOrder);
+
     // The readiness test is a non-blocking read: what it finds waits here for Read, so each datagram
     // costs one system call instead of a poll and a read.
     struct Pending {
@@ -32,6 +49,24 @@ private:
         int port = 0;
     };
     std::unordered_map<DatagramSocket, Pending> m_pending;
+
+    // A send queued while held; its bytes sit in m_heldBytes.
+    struct Held {
+        DatagramSocket socket;
+        uint32_t address;  // network order
+        uint16_t port;     // network order
+        size_t offset;
+        size_t length;
+    };
+    int m_holds = 0;
+    std::vector<Held> m_held;
+    std::vector<uint8_t> m_heldBytes;
+    std::string m_lastAddress;
+    uint32_t m_lastResolved = 0;
+    // Scratch of the batch calls, kept between calls so they do not allocate.
+    std::vector<mmsghdr> m_messages;
+    std::vector<iovec> m_vectors;
+    std::vector<sockaddr_in> m_peers;
 };
 
 }  // namespace zq

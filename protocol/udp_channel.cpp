@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ports/held_sends.h"
+
 namespace zq {
 
 namespace {
@@ -15,10 +17,20 @@ bool Contains(const std::vector<std::unique_ptr<CUdpConnection>>& list, const CU
 }
 }  // namespace
 
-CUdpChannel::CUdpChannel(IDatagramSocketPort& port) : m_port(port) {}
+CUdpChannel::CUdpChannel(IDatagramSocketPort& port)
+    : m_port(port), m_buffers(size_t(kDatagramsPerSocketPoll) * kDatagramReadBuffer), m_slots(kDatagramsPerSocketPoll) {
+    // Each datagram of a poll gets a read buffer of its own.
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i].buffer = m_buffers.data() + i * kDatagramReadBuffer;
+        m_slots[i].capacity = kDatagramReadBuffer;
+    }
+}
 
 CUdpChannel::~CUdpChannel() {
-    for (auto& connection : m_connections) connection->Close();
+    {
+        CHeldSends held(m_port);
+        for (auto& connection : m_connections) connection->Close();
+    }
     m_connections.clear();
     m_index.clear();
     CloseSockets();
@@ -44,6 +56,7 @@ bool CUdpChannel::Start(uint16_t port, uint32_t clock) {
 }
 
 void CUdpChannel::SetClock(uint32_t now) {
+    CHeldSends held(m_port);
     for (auto& connection : m_connections) connection->Tick(now);
     m_clock = now;
 }
@@ -124,6 +137,7 @@ CUdpConnection* CUdpChannel::OpenConnection(std::string_view address, int port, 
     if (CUdpConnection* old = FindConnection(address, port)) TakeConnection(old);  // destroyed, nothing sent
     if (socket == kNoSocket) socket = m_mainSocket;
     AdoptSocket(socket);
+    CHeldSends held(m_port);
     auto connection = std::make_unique<CUdpConnection>(m_nextHandle++, m_port, socket, address, port, m_clock);
     CUdpConnection* opened = connection.get();
     // Sent once: a lost connect or accept fails the attempt after the connect time-out.
@@ -134,11 +148,12 @@ CUdpConnection* CUdpChannel::OpenConnection(std::string_view address, int port, 
 
 CUdpConnection* CUdpChannel::SendTo(const uint8_t* bytes, size_t length, std::string_view address, int port) {
     CUdpConnection* connection = FindConnection(address, port);
+    CHeldSends held(m_port);
     if (connection) connection->Send(bytes, length);
     return connection;
 }
 
-void CUdpChannel::OnConnectDatagram(DatagramSocket socket, const std::string& address, int port,
+void CUdpChannel::OnConnectDatagram(DatagramSocket socket, std::string_view address, int port,
                                     PollResult& result) {
     if (CUdpConnection* old = FindConnection(address, port)) {
         auto taken = TakeConnection(old);
@@ -154,13 +169,15 @@ void CUdpChannel::OnConnectDatagram(DatagramSocket socket, const std::string& ad
 }
 
 void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted) {
-    std::string address;
-    int port = 0;
-    for (int read = 0; read < kDatagramsPerSocketPoll && m_port.Waiting(socket); ++read) {
-        const long n = m_port.Read(socket, m_buffer, sizeof m_buffer, address, port);
-        if (n < long(kDatagramHeaderSize) || n > long(sizeof m_buffer)) continue;
-        const size_t length = size_t(n);
-        const uint8_t type = m_buffer[0];
+    const int count = m_port.ReadMany(socket, m_slots.data(), kDatagramsPerSocketPoll);
+    for (int i = 0; i < count; ++i) {
+        const DatagramSlot& slot = m_slots[size_t(i)];
+        if (slot.length < long(kDatagramHeaderSize) || slot.length > long(slot.capacity)) continue;
+        const size_t length = size_t(slot.length);
+        const std::string_view address(slot.address);
+        const int port = slot.port;
+        const uint8_t* bytes = slot.buffer;
+        const uint8_t type = bytes[0];
         if (type == kDatagramConnect) {
             OnConnectDatagram(socket, address, port, result);
             continue;
@@ -180,11 +197,11 @@ void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vec
                 connection->OnKeepAlive();
                 break;
             case kDatagramData:
-                connection->OnDatagram(m_buffer, length);
+                connection->OnDatagram(bytes, length);
                 AppendOnce(noted, connection);
                 break;
             case kDatagramAck:
-                connection->OnDatagram(m_buffer, length);
+                connection->OnDatagram(bytes, length);
                 break;
             default:
                 break;
@@ -193,6 +210,8 @@ void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vec
 }
 
 CUdpChannel::PollResult CUdpChannel::Poll(uint32_t now) {
+    // Acks and accepts leave together when the poll ends, in the order they were given.
+    CHeldSends held(m_port);
     PollResult result;
     m_clock = now;
     for (auto it = m_connections.begin(); it != m_connections.end();) {

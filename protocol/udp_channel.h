@@ -66,7 +66,7 @@ private:
     void RemoveFromIndex(CUdpConnection* connection);
     void CloseSockets();
     void ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted);
-    void OnConnectDatagram(DatagramSocket socket, const std::string& address, int port, PollResult& result);
+    void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, PollResult& result);
 
     std::list<std::unique_ptr<CUdpConnection>> m_connections;
     DatagramSocket m_mainSocket = kNoSocket;
@@ -75,7 +75,8 @@ private:
     std::unordered_map<int64_t, CUdpConnection*> m_index;  // only a speed-up: lookups check exactly
     IDatagramSocketPort& m_port;
     uint32_t m_nextHandle = 1;
-    uint8_t m_buffer[kDatagramReadBuffer] = {};
+    std::vector<uint8_t> m_buffers;    // one read buffer of kDatagramReadBuffer bytes per datagram of a poll
+    std::vector<DatagramSlot> m_slots;
 };
 
 }  // namespace zq

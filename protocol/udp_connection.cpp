@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/ports/held_sends.h"
+
 namespace zq {
 
 CUdpConnection::CUdpConnection(uint32_t handle, IDatagramSocketPort& port, DatagramSocket socket,
@@ -10,6 +12,7 @@ CUdpConnection::CUdpConnection(uint32_t handle, IDatagramSocketPort& port, Datag
 
 void CUdpConnection::SendControl(uint8_t type, uint32_t sequence) {
     if (m_socket == kNoSocket) return;
+    CHeldSends held(m_port);
     uint8_t datagram[kDatagramHeaderSize];
     WriteDatagramHeader(datagram, {type, sequence, 0, 0});
     m_port.SendTo(m_socket, datagram, sizeof datagram, std::string(RemoteAddress()), m_remotePort);
@@ -22,6 +25,7 @@ void CUdpConnection::BeginConnect() {
 }
 
 void CUdpConnection::SendDuePieces() {
+    CHeldSends held(m_port);
     const std::string address(RemoteAddress());
     ForEachDuePiece([&](const SendPiece& piece) {
         m_port.SendTo(m_socket, piece.datagram, piece.DatagramLength(), address, m_remotePort);
