@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@ namespace zq {
 namespace {
 // A burst of up to 500 pieces must fit the queue while the other side reads 101 per poll.
 constexpr int kReceiveBufferBytes = 1 << 20;
+// What the kernel takes in one segmented send.
+constexpr size_t kMaxSegments = 64;
+constexpr size_t kMaxSegmentedBytes = 65000;
 
 // inet_ntop without the formatted printing it goes through: this runs once per datagram read.
 void AddressText(uint32_t networkOrder, char (&text)[16]) {
@@ -93,42 +97,84 @@ void CBsdDatagramSocketPort::Flush() {
 }
 
 void CBsdDatagramSocketPort::SendHeld() {
+    static_assert(sizeof(Control::bytes) >= CMSG_SPACE(sizeof(uint16_t)));
     if (m_held.empty()) return;
     const size_t count = m_held.size();
-    m_messages.resize(count);
-    m_vectors.resize(count);
-    m_peers.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const Held& h = m_held[i];
-        sockaddr_in& to = m_peers[i];
+    // Consecutive datagrams from one socket to one peer, all of one length but the last, which may be
+    // shorter, go as one segmented send: the kernel still puts each on the network as a datagram of its own,
+    // header and all, exactly as separate sends would, but walks its stack once for the run.
+    m_runs.clear();
+    for (size_t i = 0; i < count;) {
+        const Held& first = m_held[i];
+        size_t end = i + 1, total = first.length;
+        if (m_segmenting) {
+            while (end < count && end - i < kMaxSegments && m_held[end].socket == first.socket &&
+                   m_held[end].address == first.address && m_held[end].port == first.port &&
+                   m_held[end].length <= first.length && total + m_held[end].length <= kMaxSegmentedBytes) {
+                total += m_held[end].length;
+                if (m_held[end++].length < first.length) break;
+            }
+        }
+        m_runs.push_back({i, end - i, total});
+        i = end;
+    }
+    const size_t messages = m_runs.size();
+    m_messages.resize(std::max(m_messages.size(), messages));
+    m_vectors.resize(std::max(m_vectors.size(), messages));
+    m_peers.resize(std::max(m_peers.size(), messages));
+    m_controls.resize(std::max(m_controls.size(), messages));
+    for (size_t r = 0; r < messages; ++r) {
+        const Run& run = m_runs[r];
+        const Held& h = m_held[run.first];
+        sockaddr_in& to = m_peers[r];
         to = sockaddr_in{};
         to.sin_family = AF_INET;
         to.sin_port = h.port;
         to.sin_addr.s_addr = h.address;
-        m_vectors[i].iov_base = m_heldBytes.data() + h.offset;
-        m_vectors[i].iov_len = h.length;
-        msghdr& m = m_messages[i].msg_hdr;
+        // The bytes of a run lie one after the other, as they were queued.
+        m_vectors[r].iov_base = m_heldBytes.data() + h.offset;
+        m_vectors[r].iov_len = run.bytes;
+        msghdr& m = m_messages[r].msg_hdr;
         m = msghdr{};
         m.msg_name = &to;
         m.msg_namelen = sizeof to;
-        m.msg_iov = &m_vectors[i];
+        m.msg_iov = &m_vectors[r];
         m.msg_iovlen = 1;
-        m_messages[i].msg_len = 0;
+        if (run.count > 1) {
+            m.msg_control = m_controls[r].bytes;
+            m.msg_controllen = sizeof m_controls[r].bytes;
+            cmsghdr* c = CMSG_FIRSTHDR(&m);
+            c->cmsg_level = SOL_UDP;
+            c->cmsg_type = UDP_SEGMENT;
+            c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+            const uint16_t segment = uint16_t(h.length);
+            std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
+        }
+        m_messages[r].msg_len = 0;
     }
     // One call per run of the same socket keeps the order of the whole queue.
-    size_t i = 0;
-    while (i < count) {
-        size_t end = i + 1;
-        while (end < count && m_held[end].socket == m_held[i].socket) ++end;
-        while (i < end) {
-            const int sent = ::sendmmsg(m_held[i].socket, &m_messages[i], unsigned(end - i), MSG_NOSIGNAL);
+    size_t r = 0;
+    while (r < messages) {
+        const DatagramSocket socket = m_held[m_runs[r].first].socket;
+        size_t end = r + 1;
+        while (end < messages && m_held[m_runs[end].first].socket == socket) ++end;
+        while (r < end) {
+            const int sent = ::sendmmsg(socket, &m_messages[r], unsigned(end - r), MSG_NOSIGNAL);
             if (sent > 0) {
-                i += size_t(sent);
-            } else if (sent < 0 && errno == EINTR) {
+                r += size_t(sent);
                 continue;
-            } else {
-                ++i;  // this datagram could not be handed over; as with a failed sendto, it is dropped
             }
+            if (sent < 0 && errno == EINTR) continue;
+            const int error = errno;
+            const Run& run = m_runs[r];
+            if (run.count > 1) {
+                // Segmentation refused (an old kernel, a device without checksum offload): one by one, now
+                // and from here on.
+                if (error == EIO || error == EINVAL || error == ENOPROTOOPT || error == EOPNOTSUPP) m_segmenting = false;
+                for (size_t k = run.first; k < run.first + run.count; ++k)
+                    SendOne(socket, m_heldBytes.data() + m_held[k].offset, m_held[k].length, m_peers[r]);
+            }
+            ++r;  // as with a failed sendto, a datagram that could not be handed over is dropped
         }
     }
     m_held.clear();

@@ -13,7 +13,7 @@ struct sockaddr_in;
 namespace zq {
 
 // IDatagramSocketPort over BSD sockets (IPv4, non-blocking). Batch reads are one recvmmsg; held sends leave
-// as one sendmmsg per run of datagrams from the same socket.
+// as one sendmmsg per run of datagrams from the same socket, runs to one peer segmented by the kernel.
 class CBsdDatagramSocketPort : public IDatagramSocketPort {
 public:
     CBsdDatagramSocketPort();
@@ -58,7 +58,19 @@ private:
         size_t offset;
         size_t length;
     };
+    // Queued datagrams that leave in one message.
+    struct Run {
+        size_t first;
+        size_t count;
+        size_t bytes;
+    };
+    struct Control {
+        alignas(8) unsigned char bytes[24];  // room for one cmsghdr carrying a 16-bit segment size
+    };
     int m_holds = 0;
+    bool m_segmenting = true;
+    std::vector<Run> m_runs;
+    std::vector<Control> m_controls;
     std::vector<Held> m_held;
     std::vector<uint8_t> m_heldBytes;
     std::string m_lastAddress;
