@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -133,6 +134,10 @@ protected:
     uint32_t m_nextExpectedNumber = 0;
     std::map<uint32_t, SendPiece> m_sendMap;
     std::map<uint32_t, ReceivePiece> m_receiveMap;
+    // Bookkeeping of ForEachDuePiece: pieces numbered from m_unsentFrom on may be unsent; every stamp of
+    // the others is at or after m_oldestStamp.
+    uint32_t m_unsentFrom = 0;
+    uint32_t m_oldestStamp = 0;
 };
 
 template <typename SendFn>
@@ -140,17 +145,35 @@ void CReliableLink::ForEachDuePiece(SendFn&& send) {
     // 0 marks a piece never sent, so a send at clock 0 is stamped 1: otherwise every later pass would send
     // it again as new, uncounted.
     const uint32_t stamp = m_clock ? m_clock : 1;
-    for (auto& [sequence, piece] : m_sendMap) {
+    auto sendIfDue = [&](SendPiece& piece) {
         if (piece.lastSendTime == 0) {
             piece.lastSendTime = stamp;
         } else if (int32_t(m_clock - piece.lastSendTime) >= int32_t(kResendIntervalMs)) {  // a stamp of 1 at clock 0 is not due
             piece.lastSendTime = stamp;
             ++piece.resendCount;
         } else {
-            continue;
+            return;
         }
         send(piece);
+    };
+    // Every piece below m_unsentFrom was stamped no earlier than m_oldestStamp: while that is less than a
+    // resend interval ago, only the pieces queued since can be due, and a full walk of a window of hundreds
+    // of pieces per frame sent is spared.
+    const int32_t sinceOldest = int32_t(m_clock - m_oldestStamp);
+    if (sinceOldest >= 0 && sinceOldest < int32_t(kResendIntervalMs) && m_unsentFrom <= m_nextSendNumber) {
+        for (auto it = m_sendMap.lower_bound(m_unsentFrom); it != m_sendMap.end(); ++it) sendIfDue(it->second);
+        if (int32_t(stamp - m_oldestStamp) < 0) m_oldestStamp = stamp;
+        m_unsentFrom = m_nextSendNumber;
+        return;
     }
+    int32_t oldestAge = 0;
+    for (auto& [sequence, piece] : m_sendMap) {
+        sendIfDue(piece);
+        oldestAge = std::max(oldestAge, int32_t(m_clock - piece.lastSendTime));
+    }
+    m_oldestStamp = m_clock - uint32_t(oldestAge);
+    if (int32_t(stamp - m_oldestStamp) < 0) m_oldestStamp = stamp;
+    m_unsentFrom = m_nextSendNumber;
 }
 
 }  // namespace zq
