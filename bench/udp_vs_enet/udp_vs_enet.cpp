@@ -1,6 +1,7 @@
 // Side by side: our reliable UDP channel and ENet's reliable packets, through the same seeded impairment
 // relay on loopback, both pumped at the same interval. Prints a table of ratios ours/ENet and, last, the
-// headline row (1 KiB frames, 0 % loss, 10 ms pump).
+// headline row (1 KiB frames, 0 % loss, 10 ms pump), run five times: its table row and figures are the
+// run with the median CPU ratio.
 //
 // Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS]
 #include <enet/enet.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -287,6 +289,75 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     return o;
 }
 
+constexpr int kHeadlineRepeats = 5;
+
+struct RowResult {
+    Outcome ours, enet;
+    double cpuRatio = 0, wireRatio = 0, udpRatio = 0, datagramRatio = 0;
+};
+
+// Everything per delivered byte, so capped runs compare fairly too.
+void Score(const Config& c, RowResult& row) {
+    const double oursBytes = double(row.ours.delivered) * double(c.size);
+    const double enetBytes = double(row.enet.delivered) * double(c.size);
+    auto perByte = [](double v, double bytes) { return bytes > 0 ? v / bytes : 0; };
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    row.cpuRatio = ratio(perByte(row.ours.cpuSeconds, oursBytes), perByte(row.enet.cpuSeconds, enetBytes));
+    row.wireRatio =
+        ratio(perByte(double(row.ours.wireBytes), oursBytes), perByte(double(row.enet.wireBytes), enetBytes));
+    row.udpRatio =
+        ratio(perByte(double(row.ours.payloadBytes), oursBytes), perByte(double(row.enet.payloadBytes), enetBytes));
+    row.datagramRatio =
+        ratio(perByte(double(row.ours.datagrams), oursBytes), perByte(double(row.enet.datagrams), enetBytes));
+}
+
+void PrintRow(const Config& c, const RowResult& row) {
+    const Outcome& ours = row.ours;
+    const Outcome& enet = row.enet;
+    std::string note;
+    if (!ours.complete) note += "ours capped " + std::to_string(ours.delivered) + " ";
+    if (!enet.complete) note += "enet capped " + std::to_string(enet.delivered) + " ";
+    if (ours.corrupt || enet.corrupt) note += "CORRUPT";
+    char timeRatio[16];
+    if (ours.complete && enet.complete && enet.lastFrameMs > 0)
+        std::snprintf(timeRatio, sizeof timeRatio, "%.2f", ours.lastFrameMs / enet.lastFrameMs);
+    else
+        std::snprintf(timeRatio, sizeof timeRatio, "-");
+    std::printf("%3dms %5zuB %4d%% | %10.0f %10.0f %7s | %8.3fs %8.3fs %8.2f | %8.2f %8.2f %8.2f %s\n", c.pumpMs,
+                c.size, c.loss, ours.lastFrameMs, enet.lastFrameMs, timeRatio, ours.cpuSeconds, enet.cpuSeconds,
+                row.cpuRatio, row.datagramRatio, row.wireRatio, row.udpRatio, note.c_str());
+    std::fflush(stdout);
+}
+
+// Lists the repeated headline runs and says whether ENet's throttle decided the CPU ratio: a run that takes
+// more than three times as long as ENet's fastest one spent that time throttled, pumped idle every interval.
+std::string HeadlineNote(const std::vector<RowResult>& rows) {
+    double fastest = 1e300;
+    for (const auto& r : rows) fastest = std::min(fastest, r.enet.lastFrameMs);
+    int throttled = 0;
+    double cleanSum = 0, throttledSum = 0;
+    std::string runs;
+    char buffer[256];
+    for (const auto& r : rows) {
+        const bool slow = r.enet.lastFrameMs > 3 * fastest;
+        throttled += slow;
+        (slow ? throttledSum : cleanSum) += r.cpuRatio;
+        std::snprintf(buffer, sizeof buffer, "%s%.2f (enet %.0f ms, %.3fs)", runs.empty() ? "" : ", ", r.cpuRatio,
+                      r.enet.lastFrameMs, r.enet.cpuSeconds);
+        runs += buffer;
+    }
+    std::string note = "runs: cpu/B " + runs + "\n";
+    const int clean = int(rows.size()) - throttled;
+    if (throttled > 0 && clean > 0) {
+        std::snprintf(buffer, sizeof buffer,
+                      "note: %d of %zu ENet runs were stretched by its throttle; cpu/B is %.2f on average against "
+                      "its unthrottled runs, %.2f against the throttled ones\n",
+                      throttled, rows.size(), cleanSum / clean, throttledSum / throttled);
+        note += buffer;
+    }
+    return note;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +390,7 @@ int main(int argc, char** argv) {
     std::printf("%5s %6s %5s | %10s %10s %7s | %9s %9s %8s | %8s %8s %8s %8s\n", "pump", "frame", "loss", "ours ms",
                 "enet ms", "time", "ours cpu", "enet cpu", "cpu/B", "dgrams", "wire/B", "udp/B", "note");
     double headlineCpu = 0, headlineWire = 0;
+    std::string headlineNote;
     bool corrupt = false;
     // --only PUMP,SIZE,LOSS runs one row (for a quick look; the headline lines then show that row).
     for (const Config& c : configs) {
@@ -327,38 +399,32 @@ int main(int argc, char** argv) {
         const auto frames = MakeFrames(frameCount, c.size);
         const bool isHeadline = c.pumpMs == headline.pumpMs && c.size == headline.size && c.loss == headline.loss;
         const double cap = isHeadline ? 1e9 : capSeconds;
-        const Outcome ours = RunOurs(c, frames, cap);
-        const Outcome enet = RunEnet(c, frames, cap);
-        corrupt |= ours.corrupt || enet.corrupt;
-        // Everything per delivered byte, so capped runs compare fairly too.
-        const double oursBytes = double(ours.delivered) * double(c.size), enetBytes = double(enet.delivered) * double(c.size);
-        auto perByte = [](double v, double bytes) { return bytes > 0 ? v / bytes : 0; };
-        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-        const double cpuRatio = ratio(perByte(ours.cpuSeconds, oursBytes), perByte(enet.cpuSeconds, enetBytes));
-        const double wireRatio = ratio(perByte(double(ours.wireBytes), oursBytes), perByte(double(enet.wireBytes), enetBytes));
-        const double udpRatio =
-            ratio(perByte(double(ours.payloadBytes), oursBytes), perByte(double(enet.payloadBytes), enetBytes));
-        const double datagramRatio =
-            ratio(perByte(double(ours.datagrams), oursBytes), perByte(double(enet.datagrams), enetBytes));
-        std::string note;
-        if (!ours.complete) note += "ours capped " + std::to_string(ours.delivered) + " ";
-        if (!enet.complete) note += "enet capped " + std::to_string(enet.delivered) + " ";
-        if (ours.corrupt || enet.corrupt) note += "CORRUPT";
-        char timeRatio[16];
-        if (ours.complete && enet.complete)
-            std::snprintf(timeRatio, sizeof timeRatio, "%.2f", ratio(ours.lastFrameMs, enet.lastFrameMs));
-        else
-            std::snprintf(timeRatio, sizeof timeRatio, "-");
-        std::printf("%3dms %5zuB %4d%% | %10.0f %10.0f %7s | %8.3fs %8.3fs %8.2f | %8.2f %8.2f %8.2f %s\n", c.pumpMs,
-                    c.size, c.loss, ours.lastFrameMs, enet.lastFrameMs, timeRatio, ours.cpuSeconds, enet.cpuSeconds,
-                    cpuRatio, datagramRatio, wireRatio, udpRatio, note.c_str());
-        std::fflush(stdout);
+        // The headline row is run several times and the run with the median CPU ratio is shown: a single
+        // run swings with whether ENet happens to throttle itself.
+        const int repeats = isHeadline ? kHeadlineRepeats : 1;
+        std::vector<RowResult> rows;
+        for (int r = 0; r < repeats; ++r) {
+            RowResult row;
+            row.ours = RunOurs(c, frames, cap);
+            row.enet = RunEnet(c, frames, cap);
+            Score(c, row);
+            corrupt |= row.ours.corrupt || row.enet.corrupt;
+            rows.push_back(row);
+        }
+        std::vector<RowResult> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const RowResult& a, const RowResult& b) { return a.cpuRatio < b.cpuRatio; });
+        const RowResult& median = sorted[sorted.size() / 2];
+        PrintRow(c, median);
         if (isHeadline || !only.empty()) {
-            headlineCpu = cpuRatio;
-            headlineWire = wireRatio;
+            headlineCpu = median.cpuRatio;
+            headlineWire = median.wireRatio;
+            if (repeats > 1) headlineNote = HeadlineNote(rows);
         }
     }
-    std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump\n");
+    std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump%s\n",
+                headlineNote.empty() ? "" : ", median of the repeated runs");
+    if (!headlineNote.empty()) std::printf("%s", headlineNote.c_str());
     std::printf("cpu_per_byte_vs_enet: %.3f\n", headlineCpu);
     std::printf("wire_bytes_vs_enet: %.3f\n", headlineWire);
     return corrupt ? 1 : 0;
