@@ -237,6 +237,34 @@ TEST_F(UdpChannelTest, APollReadsAtMost101DatagramsPerSocket) {
     EXPECT_EQ(Step().frames.size(), 49u);
 }
 
+// Datagrams leave together when an operation ends; each must still reach the wire on its own, whole, in
+// the order it was given, before the operation returns.
+TEST_F(UdpChannelTest, DatagramsLeaveOneByOneInOrderBeforeTheOperationReturns) {
+    const std::vector<uint8_t> piece = MakeFrameOfLength(12);
+    for (uint32_t sequence : {3u, 1u, 2u, 1u}) SendPiece(sequence, 1, piece);
+    Step();
+    std::vector<uint32_t> acked;
+    for (const auto& h : Headers(remote.ReceiveAll())) {
+        EXPECT_EQ(h.type, kDatagramAck);
+        acked.push_back(h.sequence);
+    }
+    EXPECT_EQ(acked, (std::vector<uint32_t>{3, 1, 2, 1}));
+
+    const std::vector<uint8_t> threePieces = MakeFrameOfLength(2 * kPiecePayload + 7), onePiece = MakeFrameOfLength(30);
+    connection->Send(threePieces.data(), threePieces.size());
+    connection->Send(onePiece.data(), onePiece.size());
+    const auto sent = remote.ReceiveAll();  // no tick in between
+    ASSERT_EQ(sent.size(), 4u);
+    const size_t lengths[] = {kMaxDataDatagram, kMaxDataDatagram, kDatagramHeaderSize + 7, kDatagramHeaderSize + 30};
+    for (uint32_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(sent[i].bytes.size(), lengths[i]);
+        EXPECT_EQ(ReadDatagramHeader(sent[i].bytes.data()).sequence, i);
+        EXPECT_EQ(ReadDatagramHeader(sent[i].bytes.data()).pieceCount, i < 3 ? 3 : 1);
+    }
+    EXPECT_TRUE(std::equal(threePieces.begin() + kPiecePayload, threePieces.begin() + 2 * kPiecePayload,
+                           sent[1].bytes.begin() + kDatagramHeaderSize));
+}
+
 TEST_F(UdpChannelTest, MoreThan500PiecesInEitherMapBreaks) {
     struct Case {
         bool sendSide;
