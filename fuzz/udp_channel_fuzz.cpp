@@ -54,6 +54,13 @@ public:
         if (!m_open.erase(socket)) std::abort();  // closed twice
     }
 
+    // Every hold of an operation must end with its flush.
+    void HoldSends() override { ++m_holds; }
+    void Flush() override {
+        if (--m_holds < 0) std::abort();
+    }
+    int Holds() const { return m_holds; }
+
     void Deliver(DatagramSocket socket, Datagram d) {
         auto it = m_open.find(socket);
         if (it != m_open.end()) it->second.push_back(std::move(d));
@@ -68,6 +75,7 @@ private:
     DatagramSocket m_next = 3;
     std::map<DatagramSocket, std::deque<Datagram>> m_open;
     uint64_t m_sent = 0;
+    int m_holds = 0;
 };
 
 class CInput {
@@ -192,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
             }
             CheckChannel(channel, lastHandle);
+            if (port.Holds() != 0) std::abort();
         }
     }
     // The channel closed every socket it had; only the lone connection's remains.

@@ -42,7 +42,8 @@ public:
     virtual void Close(DatagramSocket socket) = 0;
 
     // Reads up to `count` waiting datagrams, each into its own slot; returns how many slots were filled (a
-    // slot whose read failed has length -1). Fewer than `count` means none waited any more. One datagram at a time unless the platform can do better.
+    // slot whose read failed has length -1). Fewer than `count` means none waited any more. One datagram at
+    // a time unless the platform can do better.
     virtual int ReadMany(DatagramSocket socket, DatagramSlot* slots, int count) {
         int n = 0;
         std::string address;
