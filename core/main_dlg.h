@@ -107,6 +107,12 @@ public:
     int32_t AttemptCount() const { return m_attemptCount; }
     uint32_t UdpServerConnection() const { return m_udpServerConnection; }
     bool Destroyed() const { return m_destroyed; }
+    int32_t ClientVersion() const { return m_clientVersion; }
+    bool HideAtFirstShow() const { return m_hideAtFirstShow != 0; }
+    uint16_t HotKeyId() const { return m_hotKeyId; }
+    bool HasMinimiseButton() const { return m_hasMinimiseButton != 0; }
+    bool TitleIsPicture() const { return m_titleIsPicture != 0; }
+    bool FixedSize() const { return m_fixedSize != 0; }
 
 private:
     void StartTimer(int id, uint32_t periodMs);

@@ -107,6 +107,11 @@ TEST_F(MainDlgTest, WithoutConfigurationItNoticesOnceAfterThreeAttemptsAndStaysI
     // Before the hand-over the settings come from the absent "common" file.
     EXPECT_EQ(dlg.GetSettings().m_playSound, 0);
     EXPECT_EQ(GbkToUtf8(window.title), "蓝鸽");
+    EXPECT_TRUE(dlg.HasMinimiseButton());
+    EXPECT_TRUE(dlg.TitleIsPicture());
+    EXPECT_FALSE(dlg.FixedSize());  // the main window can be resized by its borders
+    EXPECT_TRUE(dlg.HideAtFirstShow());
+    EXPECT_EQ(dlg.ClientVersion(), 0);  // 2000 only once the hall hands over the user
     EXPECT_EQ(window.x, 1024 - 220);
     EXPECT_EQ(window.y, (769 - 500) / 2);
     EXPECT_TRUE(loop.HasTimer(&dlg, kTimerChannelTick));
