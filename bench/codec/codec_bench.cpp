@@ -7,42 +7,41 @@
 #include <vector>
 
 #include "core/package.h"
+#include "protocol/messages.h"
 
 namespace {
 
 const std::string kNickname(20, 'n');
 const std::string kText(60, 't');
 
-std::unique_ptr<zq::CPackage> BuildLine() {
-    auto p = std::make_unique<zq::CPackage>(13);
-    p->WriteU32(10001).WriteU32(10002).WriteString(kNickname).WriteString(kText);
-    p->WriteU32(0).WriteU32(0).WriteU32(255).WriteU32(180).WriteU32(42).WriteU32(7);
-    return p;
+zq::InstantMessage Line() {
+    zq::InstantMessage m;
+    m.m_senderId = 10001;
+    m.m_receiverId = 10002;
+    m.m_senderNickname = kNickname;
+    m.m_text = kText;
+    m.m_blue = 255;
+    m.m_textHeight = 180;
+    m.m_sequence = 42;
+    m.m_senderFaceIndex = 7;
+    return m;
 }
 
 void BM_InstantMessageRoundTrip(benchmark::State& state) {
+    const zq::InstantMessage line = Line();
     for (auto _ : state) {
-        auto frame = BuildLine();
+        auto frame = line.Encode();
         frame->Finish();
         auto copy = frame->Clone();
-        copy->Rewind();
-        int32_t sender = copy->ReadU32();
-        int32_t receiver = copy->ReadU32();
-        std::string nickname = copy->ReadString();
-        std::string text = copy->ReadString();
-        int32_t fields[6];
-        for (auto& f : fields) f = copy->ReadU32();
-        benchmark::DoNotOptimize(sender);
-        benchmark::DoNotOptimize(receiver);
-        benchmark::DoNotOptimize(nickname.data());
-        benchmark::DoNotOptimize(text.data());
-        benchmark::DoNotOptimize(fields);
+        zq::InstantMessage decoded = zq::InstantMessage::Decode(*copy);
+        benchmark::DoNotOptimize(decoded.m_text.data());
+        benchmark::DoNotOptimize(decoded.m_sequence);
     }
 }
 BENCHMARK(BM_InstantMessageRoundTrip);
 
 void BM_MemcpySameBytes(benchmark::State& state) {
-    auto frame = BuildLine();
+    auto frame = Line().Encode();
     const std::vector<uint8_t> source(frame->Finish(), frame->Finish() + frame->Length());
     std::vector<uint8_t> target(source.size());
     for (auto _ : state) {
