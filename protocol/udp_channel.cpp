@@ -126,8 +126,8 @@ void CUdpChannel::AdoptSocket(DatagramSocket socket) {
 }
 
 void CUdpChannel::SetRemote(CUdpConnection& connection, std::string_view address, int port) {
-    const bool listed = m_index.count(IndexKey(connection.RemoteAddress(), connection.RemotePort())) != 0 ||
-                        FindByHandle(connection.Handle()) != nullptr;
+    // Only a connection the channel still holds goes back into the index; another one may share its key.
+    const bool listed = FindByHandle(connection.Handle()) == &connection;
     RemoveFromIndex(&connection);
     connection.SetRemote(address, port);
     if (listed) m_index[IndexKey(connection.RemoteAddress(), connection.RemotePort())] = &connection;

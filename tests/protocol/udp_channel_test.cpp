@@ -435,5 +435,20 @@ TEST(UdpChannel, LookupsFallBackWhenIndexKeysCollide) {
     EXPECT_EQ(client.channel.Connections().size(), 2u);
 }
 
+TEST(UdpChannel, MovingAConnectionThatLeftTheChannelKeepsItOutOfTheLookup) {
+    CChannelEnd client;
+    CRawUdpSocket a, b;
+    client.channel.OpenConnection(kLoopback, a.Port());
+    b.SendTo(client.Port(), MakeDatagram(kDatagramConnect));
+    client.Tick(100);
+    b.SendTo(client.Port(), MakeDatagram(kDatagramClose));
+    CUdpChannel::PollResult r = client.channel.Poll(200);
+    ASSERT_EQ(r.reset.size(), 1u);
+    // First onto the index key of the connection to `a`, which is still open, then away from it.
+    client.channel.SetRemote(*r.reset[0], "127.0.0.1", a.Port());
+    client.channel.SetRemote(*r.reset[0], "127.0.0.1", 9);
+    EXPECT_EQ(client.channel.FindConnection(kLoopback, 9), nullptr);
+}
+
 }  // namespace
 }  // namespace zq::test
