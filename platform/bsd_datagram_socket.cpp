@@ -101,8 +101,10 @@ void CBsdDatagramSocketPort::SendHeld() {
     if (m_held.empty()) return;
     const size_t count = m_held.size();
     // Consecutive datagrams from one socket to one peer, all of one length but the last, which may be
-    // shorter, go as one segmented send: the kernel still puts each on the network as a datagram of its own,
-    // header and all, exactly as separate sends would, but walks its stack once for the run.
+    // shorter, go as one segmented send: the kernel still puts each on the network as a datagram of its own
+    // with the same UDP header and payload as a separate send, but walks its stack once for the run. (When a
+    // run is longer than the route's packet size the kernel clears the IP don't-fragment flag of its
+    // datagrams; each is far below any packet size, so nothing is fragmented because of it.)
     m_runs.clear();
     for (size_t i = 0; i < count;) {
         const Held& first = m_held[i];
