@@ -156,8 +156,22 @@ void CMainDlg::ChannelTick() {
     m_udpChannel.SetClock(now);
     CUdpChannel::PollResult news = m_udpChannel.Poll(now);
 
-    for (CUdpConnection* connection : news.connected) {
-        if (connection->Handle() == m_udpServerConnection)
+    // A handler may open or end connections; find each one again by its handle, in the channel or among
+    // those that left it in this poll (they live until the end of the tick).
+    std::vector<uint32_t> connected, holding;
+    for (CUdpConnection* connection : news.connected) connected.push_back(connection->Handle());
+    for (CUdpConnection* held : news.holdingData) holding.push_back(held->Handle());
+    auto find = [&](uint32_t handle) -> CUdpConnection* {
+        if (CUdpConnection* c = m_udpChannel.FindByHandle(handle)) return c;
+        for (auto* list : {&news.lost, &news.reset, &news.failed})
+            for (auto& c : *list)
+                if (c->Handle() == handle) return c.get();
+        return nullptr;
+    };
+    for (uint32_t handle : connected) {
+        CUdpConnection* connection = find(handle);
+        if (!connection) continue;
+        if (handle == m_udpServerConnection)
             OnUdpConnected();
         else
             OnPeerConnected(*connection);
@@ -169,8 +183,7 @@ void CMainDlg::ChannelTick() {
         }
         list->clear();
     }
-    for (CUdpConnection* held : news.holdingData) {
-        const uint32_t handle = held->Handle();
+    for (uint32_t handle : holding) {
         // A handler may end connections; look the connection up again before each frame.
         while (CUdpConnection* connection = m_udpChannel.FindByHandle(handle)) {
             std::unique_ptr<CPackage> frame = connection->NextFrame();
