@@ -61,7 +61,9 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::ResetUdpChannel() {
-    m_probeSockets.clear();  // the channel closes every socket it adopted when it restarts
+    // Probe sockets the channel adopted are closed by its restart; the endpoint discovery, which opens
+    // them, closes the others before this point.
+    m_probeSockets.clear();
     m_peerEndpoints.clear();
     m_udpServerConnection = 0;
     m_udpChannel.Start(0, ElapsedMs());
