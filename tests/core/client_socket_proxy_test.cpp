@@ -11,6 +11,7 @@
 #include "platform/gbk_text.h"
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
+#include "support/recording_notices.h"
 #include "support/socket_test_sink.h"
 #include "support/temp_folder.h"
 
@@ -125,7 +126,7 @@ protected:
 
     test::CManualEventLoop loop;
     CBoundedWaitPort port{loop};
-    test::CSocketTestNotices notices;
+    test::CRecordingNotices notices;
     CClientSocket socket{loop, port, notices};
     test::CSocketTestSink sink;
 };

@@ -10,6 +10,7 @@
 #include "platform/bsd_stream_socket.h"
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
+#include "support/recording_notices.h"
 #include "support/socket_test_sink.h"
 
 namespace zq {
@@ -45,7 +46,7 @@ protected:
 
     test::CManualEventLoop loop;
     CBsdStreamSocket port{loop};
-    test::CSocketTestNotices notices;
+    test::CRecordingNotices notices;
     CClientSocket socket{loop, port, notices};
     test::CSocketTestSink sink;
 };

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/client_socket.h"
-#include "core/ports/notice_port.h"
 
 namespace zq::test {
 
@@ -48,15 +47,6 @@ public:
             if (it->event == event) return &*it;
         return nullptr;
     }
-};
-
-// Notices recorded instead of shown.
-class CSocketTestNotices : public INoticePort {
-public:
-    std::vector<std::string> messageBoxes;  // GBK, as the core hands them over
-    void ShowNotice(const std::string&) override {}
-    int Confirm(const std::string&) override { return 2; }
-    void ShowMessageBox(const std::string& gbkText) override { messageBoxes.push_back(gbkText); }
 };
 
 }  // namespace zq::test
