@@ -1,0 +1,89 @@
+#pragma once
+// The friend server's protocol: one handler per message of the server link, named after the message.
+// Transport-free: links hand in whole frames and hear nothing back but frames. Runs on the loop thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/package.h"
+#include "server/client_link.h"
+#include "server/router.h"
+#include "server/server_counters.h"
+#include "server/session.h"
+#include "server/storage.h"
+#include "server/ticket_table.h"
+
+namespace zq::server {
+
+inline constexpr int32_t kClientVersion = 2000;
+inline constexpr size_t kMaxFriends = 200;
+inline constexpr int kMaxOfflineLines = 500;        // per receiver
+inline constexpr size_t kMaxPendingInvitations = 100;  // per invited user
+
+class CFriendServer {
+public:
+    using ClockFn = int64_t (*)();  // seconds since 1970
+
+    CFriendServer(IStorage& storage, IRouter& router, CTicketTable& tickets, CServerCounters& counters,
+                  std::string motdPath, ClockFn wallClock);
+
+    // One whole frame from a link. Malformed frames are dropped and counted.
+    void OnFrame(CClientLink& link, CPackage& frame);
+    // The link ended (logout, loss, time-out, replaced): friends hear FriendOffline unless a newer link took over.
+    void OnLinkClosed(CClientLink& link);
+
+    size_t SessionCount() const { return m_sessions.size(); }
+    size_t SessionHeapBytes() const;
+
+private:
+    void Dispatch(CClientLink& link, CPackage& frame);
+    // The session of the link's user; none (and the frame counted as dropped) before a login.
+    CSession* SessionOf(CClientLink& link);
+    // The request's own user id must be the link's user.
+    bool Owns(CSession& session, int32_t claimedId);
+    void Send(CClientLink& link, CPackage& frame);
+    bool SendTo(int32_t userId, CPackage& frame);
+    void SendToOnlineFriends(const CSession& session, CPackage& frame);
+    CSession* LocalSession(int32_t userId);
+
+    void OnLoginRequest(CClientLink& link, CPackage& frame);
+    void OnFriendListRequest(CSession& s, CPackage& frame);
+    void OnPresenceQuery(CSession& s, CPackage& frame);
+    void OnFriendRequest(CSession& s, CPackage& frame);
+    void OnInvitationReply(CSession& s, CPackage& frame);
+    void OnDeleteFriend(CSession& s, CPackage& frame);
+    void OnEnemyListRequest(CSession& s, CPackage& frame);
+    void OnAddEnemy(CSession& s, CPackage& frame);
+    void OnDeleteEnemy(CSession& s, CPackage& frame);
+    void OnInstantMessage(CSession& s, CPackage& frame);
+    void OnHallText(CSession& s, CPackage& frame);
+    void OnLeaveMessage(CSession& s, CPackage& frame);
+    void OnProfileRequest(CSession& s, CPackage& frame);
+    void OnSetOwnState(CSession& s, CPackage& frame);
+    void OnMessageAck(CSession& s, CPackage& frame);
+    void OnFriendListReady(CSession& s, CPackage& frame);
+    void OnAddBack(CSession& s, CPackage& frame);
+    void OnPeerEndpoint(CSession& s, CPackage& frame);
+
+    void RefuseLogin(CClientLink& link);
+    void SendPresenceOf(const CSession& subject, CClientLink& to, bool update);
+    void DeliverOfflineLines(CSession& s);
+    void SendMotd(CSession& s);
+    // A chat line for a receiver: relayed when online, stored when offline, dropped when blacklisted.
+    void RelayOrStore(CSession& sender, int32_t receiverId, CPackage& frame, const struct StoredLine& line);
+    bool ReceiverBlocks(int32_t receiverId, int32_t senderId);
+    void FriendshipAdded(int32_t a, int32_t b);
+    void FriendshipRemoved(int32_t a, int32_t b);
+
+    IStorage& m_storage;
+    IRouter& m_router;
+    CTicketTable& m_tickets;
+    CServerCounters& m_counters;
+    std::string m_motdPath;
+    ClockFn m_wallClock;
+    std::unordered_map<int32_t, std::unique_ptr<CSession>> m_sessions;
+};
+
+}  // namespace zq::server

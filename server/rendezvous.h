@@ -1,0 +1,28 @@
+#pragma once
+// The rendezvous server: one EndpointProbe datagram in, one out, carrying the public address and port the
+// probe came from. Stateless.
+
+#include <cstdint>
+#include <string>
+
+#include "core/ports/event_loop.h"
+
+namespace zq::server {
+
+class CRendezvous {
+public:
+    explicit CRendezvous(IEventLoop& loop) : m_loop(loop) {}
+    ~CRendezvous();
+
+    bool Open(const std::string& host, uint16_t port, std::string& error);
+    uint16_t Port() const { return m_port; }
+
+private:
+    void ReadAll();
+
+    IEventLoop& m_loop;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+}  // namespace zq::server

@@ -1,0 +1,111 @@
+#include "server/tcp_front.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zq::server {
+
+namespace {
+// Retry of accept after the process ran out of descriptors.
+constexpr int kAcceptPauseTimer = 1;
+constexpr uint32_t kAcceptPauseMs = 100;
+constexpr int kAcceptsPerEvent = 256;
+}  // namespace
+
+CTcpFront::CTcpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& counters)
+    : m_loop(loop), m_server(server), m_counters(counters) {}
+
+CTcpFront::~CTcpFront() {
+    m_loop.KillTimer(this, kAcceptPauseTimer);
+    m_links.clear();
+    if (m_listenFd >= 0) {
+        m_loop.UnwatchFd(m_listenFd);
+        ::close(m_listenFd);
+    }
+}
+
+bool CTcpFront::Listen(const std::string& host, uint16_t port, std::string& error) {
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.c_str(), &local.sin_addr) != 1) {
+        error = "not an IPv4 address: " + host;
+        return false;
+    }
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(m_listenFd, 4096) != 0) {
+        error = "listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
+    socklen_t len = sizeof local;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&local), &len);
+    m_port = ntohs(local.sin_port);
+    m_loop.WatchFd(m_listenFd, true, false, [this](bool, bool) { AcceptAll(); });
+    return true;
+}
+
+void CTcpFront::AcceptAll() {
+    for (int i = 0; i < kAcceptsPerEvent; ++i) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: stop listening for a moment instead of spinning on the ready socket.
+                m_loop.UnwatchFd(m_listenFd);
+                m_loop.SetTimer(this, kAcceptPauseTimer, kAcceptPauseMs, [this] {
+                    m_loop.KillTimer(this, kAcceptPauseTimer);
+                    m_loop.WatchFd(m_listenFd, true, false, [this](bool, bool) { AcceptAll(); });
+                });
+            }
+            return;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        auto link = std::make_unique<CTcpLink>(
+            m_loop, fd, text, ntohs(peer.sin_port), [this](CTcpLink& l, CPackage& f) { m_server.OnFrame(l, f); },
+            [this](CTcpLink& l) { OnClosed(l); });
+        CTcpLink* raw = link.get();
+        m_links.emplace(raw, std::move(link));
+        ++m_counters.m_tcpLinks;
+    }
+}
+
+void CTcpFront::OnClosed(CTcpLink& link) {
+    m_server.OnLinkClosed(link);
+    CTcpLink* raw = &link;
+    m_loop.Post([this, raw] {
+        if (m_links.erase(raw)) --m_counters.m_tcpLinks;
+    });
+}
+
+void CTcpFront::CloseAll() {
+    std::vector<CTcpLink*> all;
+    for (auto& [raw, link] : m_links) all.push_back(raw);
+    for (CTcpLink* l : all) l->Close();
+}
+
+size_t CTcpFront::HeapBytes() const {
+    size_t total = 0;
+    for (const auto& [raw, link] : m_links) total += link->HeapBytes() + 32;  // plus the table entry
+    return total;
+}
+
+}  // namespace zq::server

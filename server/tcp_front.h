@@ -1,0 +1,41 @@
+#pragma once
+// The friend server's TCP side: the listening socket and every CTcpLink. Links are destroyed on the loop
+// after the call that closed them has returned.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/ports/event_loop.h"
+#include "server/friend_server.h"
+#include "server/tcp_link.h"
+
+namespace zq::server {
+
+class CTcpFront {
+public:
+    CTcpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& counters);
+    ~CTcpFront();
+
+    // Listens on host:port (0: any free port); false with a reason when that fails.
+    bool Listen(const std::string& host, uint16_t port, std::string& error);
+    uint16_t Port() const { return m_port; }
+    size_t LinkCount() const { return m_links.size(); }
+    size_t HeapBytes() const;
+    // Ends every link (server stop).
+    void CloseAll();
+
+private:
+    void AcceptAll();
+    void OnClosed(CTcpLink& link);
+
+    IEventLoop& m_loop;
+    CFriendServer& m_server;
+    CServerCounters& m_counters;
+    int m_listenFd = -1;
+    uint16_t m_port = 0;
+    std::unordered_map<CTcpLink*, std::unique_ptr<CTcpLink>> m_links;
+};
+
+}  // namespace zq::server

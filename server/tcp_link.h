@@ -1,0 +1,57 @@
+#pragma once
+// A client's TCP link: frames cut from the byte stream, output queued while the socket is full. The input
+// buffer holds only a partial frame and the output only what the kernel did not take, so an idle link
+// holds no heap memory. A frame above 64 KiB or an output queue above 256 KiB ends the link.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/package.h"
+#include "core/ports/event_loop.h"
+#include "server/client_link.h"
+
+namespace zq::server {
+
+inline constexpr uint32_t kMaxTcpFrame = 64 * 1024;
+inline constexpr size_t kMaxTcpOutput = 256 * 1024;
+
+class CTcpLink : public CClientLink {
+public:
+    using FrameFn = std::function<void(CTcpLink&, CPackage&)>;
+    using ClosedFn = std::function<void(CTcpLink&)>;
+
+    // Takes the connected, non-blocking descriptor.
+    CTcpLink(IEventLoop& loop, int fd, std::string remoteAddress, int remotePort, FrameFn onFrame, ClosedFn onClosed);
+    ~CTcpLink() override;
+
+    void SendFrame(const uint8_t* frame, size_t length) override;
+    void Close() override;
+    bool IsUdp() const override { return false; }
+    std::string RemoteAddress() const override { return m_remoteAddress; }
+    int RemotePort() const override { return m_remotePort; }
+    bool IsClosing() const override { return m_closing; }
+
+    size_t HeapBytes() const { return m_in.capacity() + m_out.capacity() + sizeof(*this); }
+
+private:
+    void OnReady(bool readable, bool writable);
+    void ReadAll();
+    void WriteQueued();
+    void UpdateWatch();
+
+    IEventLoop& m_loop;
+    int m_fd;
+    std::string m_remoteAddress;
+    int m_remotePort;
+    FrameFn m_onFrame;
+    ClosedFn m_onClosed;
+    std::vector<uint8_t> m_in;   // a partial frame
+    std::vector<uint8_t> m_out;  // bytes the kernel has not taken yet
+    size_t m_outSent = 0;        // of m_out
+    bool m_watchingWrite = false;
+    bool m_closing = false;
+};
+
+}  // namespace zq::server

@@ -1,0 +1,266 @@
+#include "server/udp_front.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zq::server {
+
+namespace {
+constexpr int kWheelTimer = 1;
+constexpr int kReadBatch = 64;
+constexpr int kMaxBatchesPerEvent = 64;  // then TCP links get their turn
+constexpr size_t kSendBatch = 512;
+constexpr int kSocketBuffer = 16 << 20;
+
+void AddressText(uint32_t networkOrder, char (&text)[16]) {
+    const uint8_t* o = reinterpret_cast<const uint8_t*>(&networkOrder);
+    char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned v = o[i];
+        if (v >= 100) *p++ = char('0' + v / 100);
+        if (v >= 10) *p++ = char('0' + v / 10 % 10);
+        *p++ = char('0' + v % 10);
+        *p++ = i < 3 ? '.' : '\0';
+    }
+}
+}  // namespace
+
+CUdpFront::CUdpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& counters)
+    : m_loop(loop), m_server(server), m_counters(counters), m_out(kSendBatch), m_wheel(kWheelSlots) {}
+
+CUdpFront::~CUdpFront() {
+    m_loop.KillTimer(this, kWheelTimer);
+    if (m_fd >= 0) {
+        m_loop.UnwatchFd(m_fd);
+        ::close(m_fd);
+    }
+}
+
+bool CUdpFront::Open(const std::string& host, uint16_t port, std::string& error) {
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    // Bursts from many clients at once: as much queue as the system allows.
+    const int size = kSocketBuffer;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.c_str(), &local.sin_addr) != 1) {
+        error = "not an IPv4 address: " + host;
+        return false;
+    }
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        error = "bind UDP " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    socklen_t len = sizeof local;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &len);
+    m_port = ntohs(local.sin_port);
+    m_currentTick = m_loop.NowMs() / kWheelTickMs;
+    m_loop.WatchFd(m_fd, true, false, [this](bool, bool) { ReadAll(); });
+    m_loop.SetTimer(this, kWheelTimer, kWheelTickMs, [this] { OnWheelTimer(); });
+    return true;
+}
+
+void CUdpFront::ReadAll() {
+    static thread_local uint8_t buffers[kReadBatch][kDatagramReadBuffer];
+    static thread_local sockaddr_in sources[kReadBatch];
+    static thread_local iovec iov[kReadBatch];
+    static thread_local mmsghdr msgs[kReadBatch];
+    const uint32_t now = m_loop.NowMs();
+    for (int batch = 0; batch < kMaxBatchesPerEvent; ++batch) {
+        for (int i = 0; i < kReadBatch; ++i) {
+            iov[i] = {buffers[i], sizeof buffers[i]};
+            msgs[i].msg_hdr = {};
+            msgs[i].msg_hdr.msg_name = &sources[i];
+            msgs[i].msg_hdr.msg_namelen = sizeof sources[i];
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int n = ::recvmmsg(m_fd, msgs, kReadBatch, MSG_DONTWAIT, nullptr);
+        if (n <= 0) break;
+        for (int i = 0; i < n; ++i) {
+            // Oversized datagrams arrive cut (MSG_TRUNC); the channel ignores them.
+            if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
+            auto it = m_links.find(Key(sources[i]));
+            if (it != m_links.end()) it->second->SetClock(now);
+            OnDatagram(buffers[i], msgs[i].msg_len, sources[i]);
+        }
+        if (n < kReadBatch) break;
+    }
+    Flush();
+}
+
+void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_in& from) {
+    if (length < kDatagramHeaderSize) return;
+    const uint8_t type = bytes[0];
+    const uint64_t key = Key(from);
+    auto it = m_links.find(key);
+    CUdpLink* link = it == m_links.end() ? nullptr : it->second.get();
+    switch (type) {
+        case kDatagramConnect: {
+            if (link) Remove(*link);  // a reconnect from the same endpoint replaces the old connection
+            if (m_links.size() >= kMaxUdpLinks) return;
+            char text[16];
+            AddressText(from.sin_addr.s_addr, text);
+            auto fresh = std::make_unique<CUdpLink>(*this, key, from, text, m_loop.NowMs());
+            CUdpLink& l = *fresh;
+            m_links.emplace(key, std::move(fresh));
+            ++m_counters.m_udpLinks;
+            l.SendControl(kDatagramAccept);
+            Schedule(l, l.NextDue());
+            return;
+        }
+        case kDatagramClose:
+            if (link) Remove(*link);
+            return;
+        case kDatagramKeepAlive:
+            if (link) link->OnKeepAlive();
+            return;
+        case kDatagramData:
+        case kDatagramAck:
+            if (!link) return;
+            if (link->OnDatagram(bytes, length)) {
+                if (link->Broken()) return Remove(*link);
+                DeliverFrames(*link);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void CUdpFront::DeliverFrames(CUdpLink& link) {
+    while (!link.IsClosing()) {
+        std::unique_ptr<CPackage> frame = link.NextFrame();
+        if (!frame) return;
+        // Frames arrive in pieces of at most 205 bytes; the friend server's own bound is 64 KiB as over TCP.
+        if (frame->Length() > kMaxUdpFrame) continue;
+        m_server.OnFrame(link, *frame);
+    }
+}
+
+void CUdpFront::Queue(const uint8_t* bytes, size_t length, const sockaddr_in& to) {
+    if (length > kMaxDataDatagram) return;
+    if (m_outCount == m_out.size()) Flush();
+    Outgoing& o = m_out[m_outCount++];
+    o.to = to;
+    o.length = uint16_t(length);
+    std::memcpy(o.bytes, bytes, length);
+}
+
+void CUdpFront::Flush() {
+    if (m_outCount == 0 || m_fd < 0) {
+        m_outCount = 0;
+        return;
+    }
+    static thread_local mmsghdr msgs[kSendBatch];
+    static thread_local iovec iov[kSendBatch];
+    for (size_t i = 0; i < m_outCount; ++i) {
+        iov[i] = {m_out[i].bytes, m_out[i].length};
+        msgs[i].msg_hdr = {};
+        msgs[i].msg_hdr.msg_name = &m_out[i].to;
+        msgs[i].msg_hdr.msg_namelen = sizeof m_out[i].to;
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    size_t sent = 0;
+    while (sent < m_outCount) {
+        const int n = ::sendmmsg(m_fd, msgs + sent, unsigned(m_outCount - sent), MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // A full queue or a refused datagram: skip it; the reliable layer resends what matters.
+            ++sent;
+            continue;
+        }
+        sent += size_t(n);
+    }
+    m_outCount = 0;
+}
+
+void CUdpFront::Schedule(CUdpLink& link, uint32_t dueMs) {
+    uint32_t tick = (dueMs + kWheelTickMs - 1) / kWheelTickMs;
+    if (int32_t(tick - m_currentTick) <= 0) tick = m_currentTick + 1;
+    if (int32_t(tick - m_currentTick) >= int32_t(kWheelSlots)) tick = m_currentTick + uint32_t(kWheelSlots) - 1;
+    if (tick == 0) tick = 1;  // 0 means "not filed"
+    if (link.m_dueTick != 0 && int32_t(link.m_dueTick - m_currentTick) > 0 && int32_t(link.m_dueTick - tick) <= 0)
+        return;  // filed for an earlier tick already
+    link.m_dueTick = tick;
+    m_wheel[tick % kWheelSlots].push_back(link.Key());
+}
+
+void CUdpFront::OnWheelTimer() {
+    const uint32_t now = m_loop.NowMs();
+    const uint32_t target = now / kWheelTickMs;
+    while (int32_t(target - m_currentTick) > 0) {
+        ++m_currentTick;
+        std::vector<uint64_t> due;
+        due.swap(m_wheel[m_currentTick % kWheelSlots]);
+        for (uint64_t key : due) {
+            auto it = m_links.find(key);
+            if (it == m_links.end()) continue;
+            CUdpLink& link = *it->second;
+            if (link.m_dueTick != m_currentTick) continue;
+            link.m_dueTick = 0;
+            link.Tick(now);
+            if (link.Broken()) {
+                Remove(link);
+                continue;
+            }
+            Schedule(link, link.NextDue());
+        }
+        // Keep the slot's capacity small when a burst has passed.
+        if (m_wheel[m_currentTick % kWheelSlots].capacity() == 0 && due.capacity() <= 1024) {
+            due.clear();
+            m_wheel[m_currentTick % kWheelSlots].swap(due);
+        }
+    }
+    Flush();
+    m_dead.clear();
+}
+
+void CUdpFront::LinkBroke(CUdpLink& link) {
+    if (link.IsClosing()) return;
+    Remove(link);
+}
+
+void CUdpFront::Remove(CUdpLink& link) {
+    if (link.IsClosing()) return;
+    link.MarkClosing();
+    auto it = m_links.find(link.Key());
+    if (it == m_links.end() || it->second.get() != &link) return;
+    std::unique_ptr<CUdpLink> owned = std::move(it->second);
+    m_links.erase(it);
+    --m_counters.m_udpLinks;
+    m_server.OnLinkClosed(*owned);
+    m_dead.push_back(std::move(owned));
+    m_loop.Post([this] { m_dead.clear(); });
+}
+
+void CUdpFront::CloseAll() {
+    std::vector<CUdpLink*> all;
+    for (auto& [key, link] : m_links) all.push_back(link.get());
+    for (CUdpLink* l : all) l->Close();
+    Flush();
+}
+
+size_t CUdpFront::HeapBytes() const {
+    size_t total = 0;
+    for (const auto& [key, link] : m_links)
+        total += sizeof(CUdpLink) + 32 + (link->SendMap().size() + link->ReceiveMap().size()) * 480;
+    return total;
+}
+
+}  // namespace zq::server

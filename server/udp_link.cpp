@@ -1,0 +1,97 @@
+#include "server/udp_link.h"
+
+#include "server/udp_front.h"
+
+namespace zq::server {
+
+CUdpLink::CUdpLink(CUdpFront& front, uint64_t key, const sockaddr_in& peer, std::string_view address, uint32_t clock)
+    : CReliableLink(address, ntohs(peer.sin_port), clock),
+      m_front(front),
+      m_key(key),
+      m_peer(peer),
+      m_lastFlush(clock),
+      m_lastKeepAlive(clock) {
+    m_state = kStateConnected;
+}
+
+void CUdpLink::SendControl(uint8_t type, uint32_t sequence) {
+    uint8_t datagram[kDatagramHeaderSize];
+    WriteDatagramHeader(datagram, {type, sequence, 0, 0});
+    m_front.Queue(datagram, sizeof datagram, m_peer);
+}
+
+void CUdpLink::SendDuePieces() {
+    ForEachDuePiece([&](const SendPiece& piece) { m_front.Queue(piece.datagram, piece.DatagramLength(), m_peer); });
+}
+
+void CUdpLink::SendFrame(const uint8_t* frame, size_t length) {
+    if (m_closing || m_state != kStateConnected) return;
+    if (!QueuePieces(frame, length)) return;
+    SendDuePieces();
+    // A receiver that stops acknowledging cannot hold more than this: the connection breaks instead.
+    if (m_sendMap.size() > kMaxMapPieces) {
+        m_state = kStateBroken;
+        m_front.LinkBroke(*this);
+        return;
+    }
+    m_front.Schedule(*this, m_clock + kResendIntervalMs);
+}
+
+bool CUdpLink::OnDatagram(const uint8_t* bytes, size_t length) {
+    if (m_state == kStateBroken) return false;
+    m_lastAlive = m_clock;
+    const DatagramHeader header = ReadDatagramHeader(bytes);
+    if (header.type == kDatagramData) SendControl(kDatagramAck, header.sequence);
+    m_lastReceive = m_clock;
+    if (header.type == kDatagramAck) {
+        AcknowledgePiece(header.sequence);
+        return false;
+    }
+    if (header.type != kDatagramData) return false;
+    AcceptPiece(header, bytes, length);
+    if (m_receiveMap.size() > kMaxMapPieces) m_state = kStateBroken;
+    return true;
+}
+
+void CUdpLink::Tick(uint32_t now) {
+    m_clock = now;
+    if (uint32_t(now - m_lastFlush) >= kFlushIntervalMs) {
+        if (m_state == kStateConnected) SendDuePieces();
+        m_lastFlush = now;
+    }
+    if (uint32_t(now - m_lastKeepAlive) >= kKeepAliveIntervalMs) {
+        if (m_state == kStateConnected) SendControl(kDatagramKeepAlive);
+        m_lastKeepAlive = now;
+    }
+    CheckHealth();
+}
+
+void CUdpLink::CheckHealth() {
+    if (m_state != kStateConnected) return;
+    if (m_sendMap.size() > kMaxMapPieces || m_receiveMap.size() > kMaxMapPieces ||
+        uint32_t(m_clock - m_lastAlive) > kSilenceLimitMs) {
+        m_state = kStateBroken;
+        return;
+    }
+    // Pieces are resent oldest first, so the oldest carries the highest resend count.
+    if (!m_sendMap.empty() && m_sendMap.begin()->second.resendCount >= kMaxResends) m_state = kStateBroken;
+}
+
+uint32_t CUdpLink::NextDue() const {
+    uint32_t due = m_lastKeepAlive + kKeepAliveIntervalMs;
+    auto sooner = [&](uint32_t t) {
+        if (int32_t(t - due) < 0) due = t;
+    };
+    sooner(m_lastAlive + kSilenceLimitMs + 1);
+    if (!m_sendMap.empty()) sooner(m_lastFlush + kFlushIntervalMs);
+    return due;
+}
+
+void CUdpLink::Close() {
+    if (m_closing) return;
+    if (m_state == kStateConnected) SendControl(kDatagramClose);
+    m_state = kStateBroken;
+    m_front.LinkBroke(*this);
+}
+
+}  // namespace zq::server
