@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zq::bench {
+
+// Delivery latencies in 20 us buckets up to 1 s; anything later counts as late and has no bucket.
+class CLatencyHistogram {
+public:
+    static constexpr uint64_t kBucketNs = 20'000;
+    static constexpr uint64_t kLateNs = 1'000'000'000;
+    static constexpr size_t kBuckets = kLateNs / kBucketNs;
+
+    CLatencyHistogram() : m_buckets(kBuckets, 0) {}
+
+    void Add(uint64_t ns) {
+        if (ns >= kLateNs) {
+            ++m_late;
+            return;
+        }
+        ++m_buckets[ns / kBucketNs];
+        ++m_onTime;
+        if (ns > m_maxNs) m_maxNs = ns;
+    }
+    void Merge(const CLatencyHistogram& other) {
+        for (size_t i = 0; i < kBuckets; ++i) m_buckets[i] += other.m_buckets[i];
+        m_onTime += other.m_onTime;
+        m_late += other.m_late;
+        if (other.m_maxNs > m_maxNs) m_maxNs = other.m_maxNs;
+    }
+    void Clear() {
+        std::fill(m_buckets.begin(), m_buckets.end(), 0);
+        m_onTime = m_late = m_maxNs = 0;
+    }
+
+    uint64_t OnTime() const { return m_onTime; }
+    uint64_t Late() const { return m_late; }
+    double MaxMs() const { return double(m_maxNs) / 1e6; }
+
+    // Latency in ms below which `fraction` of `population` samples lie; samples missing from the
+    // population (late or lost) count as infinitely slow, giving -1 when they reach the rank.
+    double Percentile(double fraction, uint64_t population) const {
+        if (population == 0) return 0;
+        uint64_t rank = uint64_t(double(population) * fraction + 0.999999);
+        if (rank < 1) rank = 1;
+        if (rank > m_onTime) return -1;
+        uint64_t seen = 0;
+        for (size_t i = 0; i < kBuckets; ++i) {
+            seen += m_buckets[i];
+            if (seen >= rank) return double((i + 1) * kBucketNs) / 1e6;
+        }
+        return -1;
+    }
+
+private:
+    std::vector<uint32_t> m_buckets;
+    uint64_t m_onTime = 0;
+    uint64_t m_late = 0;
+    uint64_t m_maxNs = 0;
+};
+
+}  // namespace zq::bench

@@ -1,0 +1,27 @@
+#pragma once
+// Simulated UDP clients share one socket per generator thread: each client is a distinct loopback source
+// address (127.a.b.c) on that socket's port, chosen per datagram with IP_PKTINFO, so it needs no descriptor.
+#include <cstdint>
+#include <string>
+
+namespace zq::bench {
+
+// Host-order IPv4 source address of simulated UDP client `index` (127.10.0.1 upwards, never .0 or .255).
+uint32_t ClientSourceAddress(uint32_t index);
+// The client index an address of ClientSourceAddress names, or -1 for any other address.
+int64_t ClientIndexFromAddress(uint32_t address);
+// Host-order address of a TCP client's bound source (127.0.0.2 .. 127.0.0.241), spread so ports never run out.
+uint32_t TcpSourceAddress(uint32_t index);
+
+std::string AddressText(uint32_t address);
+
+// A non-blocking UDP socket bound to 0.0.0.0:port (0: any) that reports each datagram's destination
+// address; big buffers. -1 on failure (errno set).
+int OpenPktinfoSocket(uint16_t port = 0);
+uint16_t LocalPort(int fd);
+
+// Checks that this machine lets one socket send from and receive at arbitrary 127/8 addresses.
+// Empty when it does, else what failed.
+std::string CheckPktinfoRouting();
+
+}  // namespace zq::bench
