@@ -1,6 +1,7 @@
 #include "core/main_dlg.h"
 
 #include "core/texts.h"
+#include "platform/registry.h"
 
 namespace zq {
 
@@ -8,8 +9,14 @@ CMainDlg::CMainDlg(const Ports& ports)
     : m_loop(ports.loop),
       m_notices(ports.notices),
       m_window(ports.window),
+      m_dialogs(ports.dialogs),
+      m_shell(ports.shell),
       m_udpChannel(ports.datagrams),
-      m_clientSocket(ports.loop, ports.streams, ports.notices) {}
+      m_hallLink(std::make_unique<CHallIPCHandler>(ports.loop)),
+      m_clientSocket(ports.loop, ports.streams, ports.notices) {
+    RegisterSessionHandlers();
+    RegisterHallHandlers();
+}
 
 CMainDlg::~CMainDlg() {
     if (!m_destroyed) OnDestroy();
@@ -28,6 +35,7 @@ bool CMainDlg::OnInitDialog() {
 
     // 6. Settings while the user is still unknown (user id 0: the "common" file).
     ReadSettings(m_settings, m_profile.m_userId);
+    ApplyProxySettings();
 
     // 7. The server list: three attempts in a row, then a notice; the client stays up without servers.
     bool loaded = false;
@@ -97,15 +105,6 @@ void CMainDlg::OnClientPackage(const ClientPackageRecord& record, std::unique_pt
     // The frame is freed here in every case.
 }
 
-void CMainDlg::OnHallEvent(std::unique_ptr<HallEvent> event) {
-    if (!event) return;
-    if (event->m_kind == HallEvent::Kind::kData) {
-        if (auto frame = CPackage::FromBytes(event->m_data.data(), event->m_data.size()))
-            m_hallDispatcher.Dispatch(*frame);
-    }
-    // Opening and closing of the link belong to the hall-link handling.
-}
-
 void CMainDlg::OnTrayNotify() {
     if (m_loggedIn)
         OpenNextUnread();
@@ -118,6 +117,42 @@ void CMainDlg::OnQuitClient() { m_window.Destroy(); }
 void CMainDlg::OnHotKey() { OpenNextUnread(); }
 
 void CMainDlg::OnClose() { m_window.Hide(); }
+
+bool CMainDlg::OnShowRequest() {
+    // The client starts with only its tray icon: the first show becomes a hide.
+    if (m_hideAtFirstShow) {
+        m_hideAtFirstShow = 0;
+        m_window.Hide();
+        return false;
+    }
+    return true;
+}
+
+void CMainDlg::OnCommand(int id) {
+    switch (id) {
+        case kCmdStateOnline:
+            SetOwnStateCommand(1);
+            break;
+        case kCmdStateOffline:
+            SetOwnStateCommand(0);
+            break;
+        case kCmdOpen:
+            m_window.ShowNormal();
+            m_window.BringToFront();
+            break;
+        case kCmdExit:
+            m_window.Destroy();
+            break;
+        case kCmdGames: {
+            const std::string exe = ReadGameHallExePath();
+            if (!exe.empty()) m_shell.StartProgram(exe);  // nothing when the hall is not registered
+            break;
+        }
+        default:
+            if (m_onCommand) m_onCommand(id);  // the shell's windows and links
+            break;
+    }
+}
 
 void CMainDlg::OnTimer(int id) {
     switch (id) {

@@ -2,15 +2,19 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/client_socket.h"
 #include "core/hall_event.h"
+#include "core/hall_link.h"
 #include "core/ports/datagram_socket_port.h"
+#include "core/ports/dialog_port.h"
 #include "core/ports/event_loop.h"
 #include "core/ports/main_window_port.h"
 #include "core/ports/notice_port.h"
+#include "core/ports/shell_port.h"
 #include "core/ports/stream_socket_port.h"
 #include "core/server_config.h"
 #include "core/window_messages.h"
@@ -37,6 +41,22 @@ inline constexpr uint32_t kTcpRetryMs = 300000;
 inline constexpr uint32_t kAckCheckMs = 1000;
 inline constexpr uint32_t kEndpointAnnounceMs = 10000;
 inline constexpr int kServerConfigAttempts = 3;
+inline constexpr int32_t kClientVersion = 2000;
+inline constexpr int kMaxUdpAttempts = 2;  // UDP attempts before one over TCP
+
+// Commands of the tray and state menus.
+enum MainCommand : int {
+    kCmdGames = 32778,
+    kCmdInbox = 32779,
+    kCmdSettings = 32790,
+    kCmdStateOnline = 32780,
+    kCmdStateOffline = 32781,
+    kCmdOpen = 32782,
+    kCmdExit = 32783,
+};
+
+// Exit modes: what happens when the hall closes.
+enum ExitMode : int { kExitClose = 0, kExitKeepRunning = 1, kExitAsk = 2, kExitAskOnce = 10 };
 
 // The signed-in user as the hall hands it over and LoginReply completes it.
 struct OwnProfile {
@@ -69,6 +89,8 @@ public:
         IMainWindowPort& window;
         IStreamSocketPort& streams;
         IDatagramSocketPort& datagrams;
+        IDialogPort& dialogs;
+        IShellPort& shell;
     };
 
     explicit CMainDlg(const Ports& ports);
@@ -89,10 +111,35 @@ public:
     void OnHotKey();
     void OnClose();
     void OnDestroy();
+    // Menu and button commands (the ids of MainCommand and the link buttons).
+    void OnCommand(int id);
+    // The front end asks to show the window; false when the request was turned into hiding it (the first one).
+    bool OnShowRequest();
+
+    // The two senders every protocol handler uses: each finishes the frame; the caller keeps it.
+    void SendToServer(CPackage& frame);
+    void SendToHall(CPackage& frame);
+    // A connection attempt: two over UDP, then one over TCP, then a five-minute wait.
+    void StartAttempt();
+    // The user's state menu items; only while logged in.
+    void SetOwnStateCommand(uint8_t state);
+    // The caption area's text: "登录中" before the login, else the nickname with its state (GBK).
+    std::string CaptionText() const;
+
+    // Connection events of UDP connections other than the server's (peer connections).
+    using PeerConnectionHook = std::function<void(CUdpConnection&)>;
+    void SetPeerConnectedHook(PeerConnectionHook hook) { m_onPeerConnected = std::move(hook); }
+    // Runs after a successful LoginReply was stored: the lists are loaded or requested there.
+    void SetLoggedInHook(std::function<void()> hook) { m_onLoggedIn = std::move(hook); }
+    // OpenNextUnread: the tray click, the hot key and the hall's show request open the oldest unread item.
+    void SetOpenNextUnreadHook(std::function<void()> hook) { m_openNextUnread = std::move(hook); }
+    // Commands the core does not carry out itself (settings, games, inbox, links, friend menus).
+    void SetCommandHook(std::function<void(int)> hook) { m_onCommand = std::move(hook); }
 
     // Read access for front ends and tests.
     const Settings& GetSettings() const { return m_settings; }
     const OwnProfile& Profile() const { return m_profile; }
+    uint8_t OwnOnline() const { return m_profile.m_online; }
     const std::vector<ServerRecord>& Servers() const { return m_servers; }
     const ServerRecord& CurrentServer() const { return m_currentServer; }
     CDispatcher& Dispatcher() { return m_dispatcher; }
@@ -119,26 +166,53 @@ private:
     void ChannelTick();
     void ResetUdpChannel();
 
-    // Steps whose bodies belong to the session, hall, presence, delivery and shell work; wired here.
-    bool OpenHallLink() { return true; }
-    void OnTcpConnected() {}
-    void OnTcpConnectFailed() {}
-    void OnTcpConnectionLost() {}
-    void OnUdpConnected() {}
-    void OnUdpFailed() {}
-    void RetryUdpAttempt() {}
-    void StartAttempt() {}
-    void OnPeerConnected(CUdpConnection&) {}
+    // The session (session.cpp).
+    void OnTcpConnected();
+    void OnTcpConnectFailed();
+    void OnTcpConnectionLost();
+    void OnUdpConnected();
+    void OnUdpFailed();
+    void RetryUdpAttempt();
+    void SendLoginRequest();
+    void OnLoginReply(CPackage& frame);
+    void OnVersionError(CPackage& frame);
+    void RegisterSessionHandlers();
+    // The [proxy] section of "ZQ.ini": read at start-up and whenever the per-user settings are read again.
+    void ApplyProxySettings();
+
+    // The hall link (hall_handling.cpp).
+    bool OpenHallLink();
+    void OnHallHello(CPackage& frame);
+    void OnHallClosed();
+    void OnHallShowWindow();
+    void OnHallForwardText(CPackage& frame);
+    void ForceForeground();
+    void RegisterHallHandlers();
+
+    // Tray signals of the session; the tray presenter carries them out.
+    void TrayShowConnecting() {}
+    void TrayStopAnimation() {}
+    void TrayShowLost() {}
+    void TrayShowOnline() {}
+    void TrayShowOfflineByChoice() {}
+
+    void OnPeerConnected(CUdpConnection& connection) {
+        if (m_onPeerConnected) m_onPeerConnected(connection);
+    }
     void PollProbes() {}
     void AnnounceEndpoints() {}
     void CheckPendingMessages() {}
-    void OpenNextUnread() {}
+    void OpenNextUnread() {
+        if (m_openNextUnread) m_openNextUnread();
+    }
     void NavigateAdvertisement() {}
     CFrameOrigin OriginOf(const CUdpConnection& connection) const;
 
     IEventLoop& m_loop;
     INoticePort& m_notices;
     IMainWindowPort& m_window;
+    IDialogPort& m_dialogs;
+    IShellPort& m_shell;
 
     // Skinned-dialog state, set at initialisation.
     int32_t m_hasMinimiseButton = 0;
@@ -150,6 +224,7 @@ private:
     std::vector<ServerRecord> m_servers;
     ServerRecord m_currentServer;
     CUdpChannel m_udpChannel;
+    std::unique_ptr<CHallIPCHandler> m_hallLink;
     uint32_t m_udpServerConnection = 0;  // handle of the UDP connection to the server, 0 = none
     std::vector<DatagramSocket> m_probeSockets;
     std::map<int32_t, std::pair<std::string, int>> m_peerEndpoints;
@@ -163,6 +238,14 @@ private:
     int32_t m_clientVersion = 0;
     int32_t m_hideAtFirstShow = 1;
     uint32_t m_startTick = 0;
+
+    // One LoginRequest per link: the link it was last sent on (a repeated accept reports a connection again).
+    uint32_t m_loginSentUdp = 0;
+    SocketHandle m_loginSentTcp = kInvalidSocket;
+    PeerConnectionHook m_onPeerConnected;
+    std::function<void()> m_onLoggedIn;
+    std::function<void()> m_openNextUnread;
+    std::function<void(int)> m_onCommand;
 
     CDispatcher m_dispatcher;
     CHallDispatcher m_hallDispatcher;

@@ -19,6 +19,12 @@ ZQ_TEXT(ReceiveFailed, "数据接收错误，请新重连接")
 ZQ_TEXT(ProxyUnreachable, "连结不上代理服务器, 请取消连接，在登录对话框中重新设置")
 ZQ_TEXT(ProxySettingsWrong, "代理服务器设置错误, 请取消连接，在登录对话框中重新设置")
 ZQ_TEXT(ProxyAuthFailed, "代理服务器验证错误, 请取消连接，在登录对话框中重新设置")
+ZQ_TEXT(LoginRefused, "登录验证错误")
+ZQ_TEXT(VersionRejected, "好友客户端版本错误，请关闭大厅重新启动")
+ZQ_TEXT(CloseClientQuestion, "是否关闭好友客户端")
+ZQ_TEXT(CaptionLoggingIn, "登录中")
+ZQ_TEXT(CaptionOnline, "%s（在线）")
+ZQ_TEXT(CaptionOffline, "%s（离线）")
 
 #undef ZQ_TEXT
 

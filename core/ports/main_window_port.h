@@ -17,6 +17,10 @@ public:
     virtual void ScreenSize(int& width, int& height) const = 0;
     virtual void WindowSize(int& width, int& height) const = 0;
     virtual void MoveTo(int x, int y) = 0;
+    virtual bool IsMinimised() const = 0;
+    virtual void Restore() = 0;
+    // The top 100 pixels, where the face, the name and the state are drawn, need painting again.
+    virtual void RepaintCaption() = 0;
 };
 
 }  // namespace zq

@@ -15,31 +15,13 @@
 #include "protocol/messages.h"
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
+#include "support/recording_main_window.h"
 #include "support/recording_notices.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
 namespace zq {
 namespace {
-
-class FakeWindow : public IMainWindowPort {
-public:
-    std::string title;
-    int shows = 0, hides = 0, destroys = 0;
-    int x = -1, y = -1;
-    CMainDlg* dlg = nullptr;
-    void SetTitle(const std::string& gbk) override { title = gbk; }
-    void ShowNormal() override { ++shows; }
-    void Hide() override { ++hides; }
-    void BringToFront() override {}
-    void Destroy() override {
-        ++destroys;
-        if (dlg) dlg->OnDestroy();  // the window system destroys the window, which runs the tear-down
-    }
-    void ScreenSize(int& w, int& h) const override { w = 1024, h = 769; }
-    void WindowSize(int& w, int& h) const override { w = 220, h = 500; }
-    void MoveTo(int nx, int ny) override { x = nx, y = ny; }
-};
 
 // A loopback port that refuses connections: bound once, then closed.
 int RefusingPort() {
@@ -65,7 +47,7 @@ protected:
     void WriteProgramIni(const std::string& url) { folder.Write("ZQ.ini", "[common]\nSrvConfigXml=" + url + "\n"); }
 
     void Init() {
-        window.dlg = &dlg;
+        window.onDestroy = [this] { dlg.OnDestroy(); };
         std::streambuf* old = std::cout.rdbuf(diagnostics.rdbuf());  // the download's lines
         dlg.OnInitDialog();
         std::cout.rdbuf(old);
@@ -82,12 +64,15 @@ protected:
     test::CTempFolder config;
     test::CScopedEnv programFolder{"ZQ_PROGRAM_FOLDER", folder.Path()};
     test::CScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
+    test::CScopedEnv runtimeDir{"ZQ_RUNTIME_DIR", config.Path()};
     test::CManualEventLoop loop;
     test::CRecordingNotices notices;
-    FakeWindow window;
+    test::CRecordingMainWindow window;
+    test::CRecordingDialogs dialogs;
+    test::CRecordingShell shell;
     CBsdStreamSocket streams{loop};
     CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams}};
+    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell}};
     std::ostringstream diagnostics;
 };
 

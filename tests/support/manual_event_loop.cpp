@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <vector>
 
 namespace zq::test {
@@ -20,9 +21,14 @@ void CManualEventLoop::Advance(uint32_t ms) {
 }
 
 void CManualEventLoop::RunPosted() {
-    while (!m_posted.empty()) {
-        auto task = std::move(m_posted.front());
-        m_posted.pop_front();
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_postMutex);
+            if (m_posted.empty()) return;
+            task = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
         task();
     }
 }
@@ -31,6 +37,11 @@ bool CManualEventLoop::PumpFds(int waitMs) {
     std::vector<pollfd> fds;
     for (const auto& [fd, w] : m_watches) fds.push_back({fd, short((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0)), 0});
     bool any = false;
+    if (fds.empty() && waitMs > 0) {
+        // Nothing to poll: wait for a task another thread may post instead.
+        std::unique_lock lock(m_postMutex);
+        m_postedCv.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !m_posted.empty(); });
+    }
     if (!fds.empty() && poll(fds.data(), fds.size(), waitMs) > 0) {
         for (const auto& p : fds) {
             if (!p.revents) continue;

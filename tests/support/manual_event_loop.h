@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "core/ports/event_loop.h"
 #include "platform/timer_table.h"
@@ -23,7 +25,14 @@ public:
         m_watches[fd] = Watch{read, write, std::move(onReady)};
     }
     void UnwatchFd(int fd) override { m_watches.erase(fd); }
-    void Post(std::function<void()> task) override { m_posted.push_back(std::move(task)); }
+    // From any thread (the hall link's reader thread posts its events).
+    void Post(std::function<void()> task) override {
+        {
+            std::lock_guard lock(m_postMutex);
+            m_posted.push_back(std::move(task));
+        }
+        m_postedCv.notify_all();
+    }
 
     // Moves the clock forward by ms, firing every timer that falls due on the way (and the posted
     // tasks after each).
@@ -37,7 +46,10 @@ public:
     bool PumpUntil(const std::function<bool()>& done, int maxRounds = 500);
 
     bool IsWatched(int fd) const { return m_watches.count(fd) != 0; }
-    size_t PostedCount() const { return m_posted.size(); }
+    size_t PostedCount() const {
+        std::lock_guard lock(m_postMutex);
+        return m_posted.size();
+    }
 
 private:
     struct Watch {
@@ -45,6 +57,8 @@ private:
         bool write;
         FdFn fn;
     };
+    mutable std::mutex m_postMutex;
+    std::condition_variable m_postedCv;
     uint64_t m_now = 1000;  // a start tick above zero, like a real tick count
     CTimerTable m_timers;
     std::map<int, Watch> m_watches;
