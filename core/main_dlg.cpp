@@ -1,6 +1,7 @@
 #include "core/main_dlg.h"
 
 #include "core/texts.h"
+#include "ui/shell/show_msg_hot_key.h"
 #include "platform/registry.h"
 
 namespace zq {
@@ -11,6 +12,9 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_window(ports.window),
       m_dialogs(ports.dialogs),
       m_shell(ports.shell),
+      m_hotKeys(ports.hotKeys),
+      m_sound(ports.sound),
+      m_tray(ports.loop, ports.tray),
       m_udpChannel(ports.datagrams),
       m_hallLink(std::make_unique<CHallIPCHandler>(ports.loop)),
       m_clientSocket(ports.loop, ports.streams, ports.notices) {
@@ -33,6 +37,10 @@ bool CMainDlg::OnInitDialog() {
     m_fixedSize = 0;
     m_window.SetTitle(CoreTexts::WindowTitle());
 
+    // 5. The tray icon: default item of its menu at position 1.
+    m_tray.Create(*this, WM_TRAY_NOTIFY, CoreTexts::WindowTitle(), TrayIcon::Resource(TrayStates::kOnline), kTrayId);
+    m_tray.SetMenuDefaultItem(1, true);
+
     // 6. Settings while the user is still unknown (user id 0: the "common" file).
     ReadSettings(m_settings, m_profile.m_userId);
     ApplyProxySettings();
@@ -42,6 +50,9 @@ bool CMainDlg::OnInitDialog() {
     for (int attempt = 0; attempt < kServerConfigAttempts && !loaded; ++attempt)
         loaded = LoadServerConfig(m_servers, m_settings.m_srvConfigXml);
     if (!loaded) m_notices.ShowNotice(CoreTexts::ConfigLoadFailed());
+
+    // 8. The show-message hot key.
+    RegisterShowMsgHotKey();
 
     // 11. Keep the size; right edge at the screen's right edge, centred vertically.
     int screenWidth = 0, screenHeight = 0, width = 0, height = 0;
@@ -53,9 +64,8 @@ bool CMainDlg::OnInitDialog() {
     m_startTick = m_loop.NowMs();
 
     // 13. The hall link.
-    if (OpenHallLink()) {
-        m_hallConnected = 1;
-    } else {
+    // Connected only once the hall comes (the link-up event); a link that cannot open stays silent for good.
+    if (!OpenHallLink()) {
         m_hallConnected = 0;
         m_notices.ShowNotice(CoreTexts::HallUnreachable());
     }
@@ -117,6 +127,18 @@ void CMainDlg::OnQuitClient() { m_window.Destroy(); }
 void CMainDlg::OnHotKey() { OpenNextUnread(); }
 
 void CMainDlg::OnClose() { m_window.Hide(); }
+
+void CMainDlg::ShowRestored() {
+    if (m_window.IsMinimised())
+        m_window.Restore();
+    else
+        m_window.ShowNormal();
+}
+
+void CMainDlg::RegisterShowMsgHotKey() {
+    m_hotKeyId = zq::RegisterShowMsgHotKey(m_hotKeys, m_settings.m_hotKeyShowMsg, m_settings.m_hotKeyShowMsgModifier,
+                                           m_settings.m_hotKeyShowMsgVirtualCode);
+}
 
 bool CMainDlg::OnShowRequest() {
     // The client starts with only its tray icon: the first show becomes a hide.
@@ -234,7 +256,9 @@ void CMainDlg::ChannelTick() {
 void CMainDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
-    // Chat windows, the friend tree's records, the tray icon and the hot key go here as they arrive.
+    // Chat windows and the friend tree's records go here as they arrive; then the tray icon and the hot key.
+    m_tray.Remove();
+    UnregisterShowMsgHotKey(m_hotKeys, m_hotKeyId);
     for (int id : {kTimerChannelTick, kTimerAdvertisement, kTimerUdpRetry, kTimerTcpRetry, kTimerAckCheck,
                    kTimerEndpointAnnounce})
         m_loop.KillTimer(this, id);

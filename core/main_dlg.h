@@ -14,7 +14,10 @@
 #include "core/ports/event_loop.h"
 #include "core/ports/main_window_port.h"
 #include "core/ports/notice_port.h"
+#include "core/ports/hot_key_port.h"
 #include "core/ports/shell_port.h"
+#include "core/ports/sound_port.h"
+#include "core/ports/tray_port.h"
 #include "core/ports/stream_socket_port.h"
 #include "core/server_config.h"
 #include "core/window_messages.h"
@@ -22,6 +25,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/hall_dispatcher.h"
 #include "protocol/udp_channel.h"
+#include "ui/shell/system_tray.h"
 
 namespace zq {
 
@@ -43,6 +47,7 @@ inline constexpr uint32_t kEndpointAnnounceMs = 10000;
 inline constexpr int kServerConfigAttempts = 3;
 inline constexpr int32_t kClientVersion = 2000;
 inline constexpr int kMaxUdpAttempts = 2;  // UDP attempts before one over TCP
+inline constexpr int kTrayId = 136;      // the tray icon's id, also its menu's resource
 
 // Commands of the tray and state menus.
 enum MainCommand : int {
@@ -81,7 +86,7 @@ struct OwnProfile {
 
 // The main window as the core object: it owns the session state and has one entry point per event.
 // Front ends translate their events into these calls; the core answers only through the ports.
-class CMainDlg : public IClientSocketSink {
+class CMainDlg : public IClientSocketSink, public ITrayTarget {
 public:
     struct Ports {
         IEventLoop& loop;
@@ -91,6 +96,9 @@ public:
         IDatagramSocketPort& datagrams;
         IDialogPort& dialogs;
         IShellPort& shell;
+        ITrayPort& tray;
+        IHotKeyPort& hotKeys;
+        ISoundPort& sound;
     };
 
     explicit CMainDlg(const Ports& ports);
@@ -135,6 +143,18 @@ public:
     void SetOpenNextUnreadHook(std::function<void()> hook) { m_openNextUnread = std::move(hook); }
     // Commands the core does not carry out itself (settings, games, inbox, links, friend menus).
     void SetCommandHook(std::function<void(int)> hook) { m_onCommand = std::move(hook); }
+
+    // The tray's side (CSystemTray calls these).
+    void ShowRestored() override;
+    void BringToFront() override { m_window.BringToFront(); }
+    void OnTrayMessage(uint32_t message) override {
+        if (message == WM_TRAY_NOTIFY) OnTrayNotify();
+    }
+    void ShowTrayMenu(const TrayMenu& menu) override { m_window.ShowTrayMenu(menu); }
+    CSystemTray& Tray() { return m_tray; }
+    ISoundPort& Sound() { return m_sound; }
+    // RegisterShowMsgHotKey: at initialisation and after the hot-key settings were saved.
+    void RegisterShowMsgHotKey();
 
     // Read access for front ends and tests.
     const Settings& GetSettings() const { return m_settings; }
@@ -190,11 +210,11 @@ private:
     void RegisterHallHandlers();
 
     // Tray signals of the session; the tray presenter carries them out.
-    void TrayShowConnecting() {}
-    void TrayStopAnimation() {}
-    void TrayShowLost() {}
-    void TrayShowOnline() {}
-    void TrayShowOfflineByChoice() {}
+    void TrayShowConnecting() { m_tray.ShowConnecting(); }
+    void TrayStopAnimation() { m_tray.StopAnimation(); }
+    void TrayShowLost() { m_tray.ShowLost(); }
+    void TrayShowOnline() { m_tray.SetIcon(TrayStates::kOnline); }
+    void TrayShowOfflineByChoice() { m_tray.ShowOfflineByChoice(); }
 
     void OnPeerConnected(CUdpConnection& connection) {
         if (m_onPeerConnected) m_onPeerConnected(connection);
@@ -213,6 +233,8 @@ private:
     IMainWindowPort& m_window;
     IDialogPort& m_dialogs;
     IShellPort& m_shell;
+    IHotKeyPort& m_hotKeys;
+    ISoundPort& m_sound;
 
     // Skinned-dialog state, set at initialisation.
     int32_t m_hasMinimiseButton = 0;
@@ -223,6 +245,7 @@ private:
     Settings m_settings;  // sound, hot-key and exit settings and the server-configuration URL
     std::vector<ServerRecord> m_servers;
     ServerRecord m_currentServer;
+    CSystemTray m_tray;
     CUdpChannel m_udpChannel;
     std::unique_ptr<CHallIPCHandler> m_hallLink;
     uint32_t m_udpServerConnection = 0;  // handle of the UDP connection to the server, 0 = none

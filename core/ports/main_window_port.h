@@ -3,6 +3,8 @@
 
 namespace zq {
 
+struct TrayMenu;
+
 // The few window services the core asks of its front end (the main window's adapter).
 class IMainWindowPort {
 public:
@@ -21,6 +23,8 @@ public:
     virtual void Restore() = 0;
     // The top 100 pixels, where the face, the name and the state are drawn, need painting again.
     virtual void RepaintCaption() = 0;
+    // The tray's pop-up menu at the cursor, right-aligned to it; its commands come back to CMainDlg::OnCommand.
+    virtual void ShowTrayMenu(const TrayMenu& menu) = 0;
 };
 
 }  // namespace zq

@@ -17,6 +17,7 @@
 #include "support/proxy_servers.h"
 #include "support/recording_main_window.h"
 #include "support/recording_notices.h"
+#include "support/recording_shell_ports.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
@@ -70,9 +71,12 @@ protected:
     test::CRecordingMainWindow window;
     test::CRecordingDialogs dialogs;
     test::CRecordingShell shell;
+    test::CRecordingTray tray;
+    test::CRecordingHotKeys hotKeys;
+    test::CRecordingSound sound;
     CBsdStreamSocket streams{loop};
     CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell}};
+    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound}};
     std::ostringstream diagnostics;
 };
 

@@ -36,6 +36,8 @@ public:
         minimised = false;
     }
     void RepaintCaption() override { ++captionRepaints; }
+    int trayMenus = 0;
+    void ShowTrayMenu(const TrayMenu&) override { ++trayMenus; }
 };
 
 class CRecordingDialogs : public IDialogPort {
