@@ -1101,5 +1101,21 @@ TEST_F(ServerE2eTest, TcpFramesAbove64KiBCloseTheLink) {
     }
 }
 
+TEST_F(ServerE2eTest, TcpLinkThatStopsReadingIsClosedOnceItsOutputOverflows) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    auto alice = SignIn("alice");
+    auto bob = SignIn("bob");  // never reads from here on
+    ASSERT_TRUE(alice && bob);
+    ASSERT_NO_FATAL_FAILURE(Sync(*alice, Id("alice")));
+    alice->DiscardInbox();
+    // Far more than bob's socket buffers and the 256 KiB the server may hold for him.
+    const std::string text(500, 'z');
+    for (int i = 0; i < 30000; ++i) ASSERT_TRUE(alice->SendMessage(Line("alice", "bob", text, i + 1)));
+    const auto offline = alice->WaitFor<FriendOffline>();
+    ASSERT_TRUE(offline) << "bob's link was never given up";
+    EXPECT_EQ(offline->m_friendId, Id("bob"));
+    EXPECT_TRUE(SignIn("bob")) << "the server still serves";
+}
+
 }  // namespace
 }  // namespace zq::test
