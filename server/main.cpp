@@ -32,7 +32,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage:\n"
-                 "  zq-server serve --data DIR [--host 127.0.0.1] [--port 7000] [--rendezvous-port 7001] [--http-port 7080]\n"
+                 "  zq-server serve --data DIR [--host 127.0.0.1] [--port 7000] [--rendezvous-port 7001] [--http-port 7080] [--no-udp]\n"
                  "  zq-server add-user --data DIR --account A --password P --nickname N [--face F] [--member M] [--gender G]\n"
                  "  zq-server befriend --data DIR ID ID\n"
                  "  zq-server seed --data DIR --users N [--friends 18] --password P --tickets FILE\n";
@@ -52,7 +52,9 @@ struct Args {
 bool Parse(int argc, char** argv, Args& args) {
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--", 0) == 0) {
+        if (a == "--no-udp") {
+            args.options["no-udp"] = "1";
+        } else if (a.rfind("--", 0) == 0) {
             if (i + 1 >= argc) return false;
             args.options[a.substr(2)] = argv[++i];
         } else {
@@ -188,11 +190,13 @@ int Serve(const Args& args) {
     std::unique_ptr<CTcpFront> tcp;
     CUdpFront udp(loop, server, counters);
     // The UDP friend port is the TCP port's number; with port 0, free TCP ports are tried until UDP gets the same.
+    // --no-udp (for tests of the clients' TCP fallback) leaves the UDP friend port closed.
+    const bool withUdp = !args.Has("no-udp");
     bool bound = false;
     for (int attempt = 0; attempt < 50 && !bound; ++attempt) {
         tcp = std::make_unique<CTcpFront>(loop, server, counters);
         if (!tcp->Listen(host, uint16_t(port), error)) break;
-        bound = udp.Open(host, tcp->Port(), error);
+        bound = !withUdp || udp.Open(host, tcp->Port(), error);
         if (port != 0) break;
     }
     if (!bound) {

@@ -111,6 +111,13 @@ void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_i
     CUdpLink* link = it == m_links.end() ? nullptr : it->second.get();
     switch (type) {
         case kDatagramConnect: {
+            // A late duplicate of the connect that made this connection: the client numbers its pieces on,
+            // so replacing the connection would lose them. Only a connection older than the client's connect
+            // time-out is replaced (the client restarted).
+            if (link && uint32_t(m_loop.NowMs() - link->CreatedAt()) <= kConnectTimeoutMs) {
+                link->SendControl(kDatagramAccept);
+                return;
+            }
             if (link) Remove(*link);  // a reconnect from the same endpoint replaces the old connection
             if (m_links.size() >= kMaxUdpLinks) return;
             char text[16];

@@ -10,7 +10,8 @@ CUdpLink::CUdpLink(CUdpFront& front, uint64_t key, const sockaddr_in& peer, std:
       m_key(key),
       m_peer(peer),
       m_lastFlush(clock),
-      m_lastKeepAlive(clock) {
+      m_lastKeepAlive(clock),
+      m_createdAt(clock) {
     m_state = kStateConnected;
 }
 

@@ -41,6 +41,8 @@ public:
     bool Broken() const { return m_state == kStateBroken; }
     void MarkClosing() { m_closing = true; }
 
+    uint32_t CreatedAt() const { return m_createdAt; }
+
     uint32_t m_dueTick = 0;  // the front's wheel tick this link is filed under; 0 when none
 
 private:
@@ -52,6 +54,7 @@ private:
     sockaddr_in m_peer;
     uint32_t m_lastFlush = 0;
     uint32_t m_lastKeepAlive = 0;
+    uint32_t m_createdAt = 0;
     bool m_closing = false;
 };
 
