@@ -50,6 +50,7 @@ struct ChatRun {
     uint64_t m_sent = 0, m_onTime = 0, m_late = 0, m_lost = 0;
     double m_p50 = 0, m_p99 = 0, m_maxMs = 0, m_serverVcpu = 0, m_generatorVcpu = 0;
     double m_p99Tcp = 0, m_p99Udp = 0;  // of the lines delivered, by the receiver's transport
+    double m_serverWaitShare = 0;       // of the wall time, the server waited for a CPU
     uint64_t m_backpressure = 0;
     bool m_generatorBound = false, m_serverBackpressure = false, m_ok = false;
 };
@@ -71,6 +72,15 @@ double OwnCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+uint64_t OwnPeakRss() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return uint64_t(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+    }
+    return 0;
 }
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -225,12 +235,13 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
     plan.m_phase = phase;
     plan.m_startNs = SteadyNs() + 20'000'000;
     plan.m_endNs = plan.m_startNs + uint64_t(hold * 1e9);
-    const double cpu0 = server.CpuSeconds(), own0 = OwnCpuSeconds();
+    const double cpu0 = server.CpuSeconds(), own0 = OwnCpuSeconds(), wait0Cpu = server.RunQueueWaitSeconds();
     const uint64_t generation = generator.Publish(plan);
     const double wait0 = NowSeconds();
     while (!generator.AllDone(generation) && NowSeconds() - wait0 < hold + 10) Sleep(0.005);
     const double wall = double(SteadyNs() - plan.m_startNs) / 1e9;
     run.m_serverVcpu = (server.CpuSeconds() - cpu0) / wall;
+    run.m_serverWaitShare = (server.RunQueueWaitSeconds() - wait0Cpu) / wall;
     run.m_generatorVcpu = (OwnCpuSeconds() - own0) / wall;
     run.m_seconds = hold;
     // Grace: a line not in within 1 s of the end of sending counts as late or lost.
@@ -266,13 +277,35 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
 
 void PrintChat(const ChatRun& c) {
     std::printf("    rate %7.0f/s: sent %8llu (%7.0f/s)  on time %8llu  late %llu  lost %llu  p50 %s  p99 %s "
-                "(TCP %s, UDP %s)  max %s  server %.2f vCPU  generator %.2f vCPU%s%s%s\n",
+                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU%s%s%s\n",
                 c.m_rate, (unsigned long long)c.m_sent, c.m_achieved, (unsigned long long)c.m_onTime,
                 (unsigned long long)c.m_late, (unsigned long long)c.m_lost, Ms(c.m_p50).c_str(), Ms(c.m_p99).c_str(),
-                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, c.m_generatorVcpu, c.m_ok ? "  ok" : "",
+                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_ok ? "  ok" : "",
                 c.m_generatorBound ? "  [the generator could not send at this rate]" : "",
                 c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "");
     std::fflush(stdout);
+}
+
+// What ended the climb of one step, from its last rate.
+std::string LimitText(const ChatRun& c, double highestRate) {
+    char text[320];
+    if (c.m_ok) {
+        std::snprintf(text, sizeof text, "nothing: %.0f/s is the highest rate tried", highestRate);
+    } else if (c.m_generatorBound) {
+        std::snprintf(text, sizeof text,
+                      "the generator: it sent only %.0f of %.0f msgs/s (%.2f vCPU), the server was not the limit",
+                      c.m_achieved, c.m_rate, c.m_generatorVcpu);
+    } else if (c.m_serverBackpressure) {
+        std::snprintf(text, sizeof text, "the server stopped taking input at %.0f/s (%llu sends found its links full)",
+                      c.m_rate, (unsigned long long)c.m_backpressure);
+    } else {
+        const double busy = c.m_serverVcpu + c.m_serverWaitShare;
+        std::snprintf(text, sizeof text, "at %.0f/s p99 %s, %llu late, %llu lost; server %.2f vCPU + %.0f%% waiting for a CPU%s",
+                      c.m_rate, Ms(c.m_p99).c_str(), (unsigned long long)c.m_late, (unsigned long long)c.m_lost,
+                      c.m_serverVcpu, 100 * c.m_serverWaitShare,
+                      busy > 0.9 ? " = its event-loop thread saturated" : "");
+    }
+    return text;
 }
 
 void PrintLogin(const char* what, const LoginRun& r) {
@@ -325,7 +358,8 @@ int Run(const Options& options) {
                                                   : std::vector<uint32_t>{1000, 10'000, 100'000};
     std::vector<double> rates = options.m_quick
                                     ? std::vector<double>{1000, 2000, 5000}
-                                    : std::vector<double>{1000, 2000, 5000, 10'000, 20'000, 50'000, 100'000, 150'000, 200'000};
+                                    : std::vector<double>{1000, 2000, 5000, 10'000, 15'000, 20'000, 30'000, 50'000,
+                                                          100'000, 150'000, 200'000};
     const double hold = options.m_quick ? std::min(options.m_holdSeconds, 2.0) : options.m_holdSeconds;
     std::erase_if(steps, [&](uint32_t s) { return s > options.m_maxClients; });
     if (steps.empty() || (steps.back() < options.m_maxClients && options.m_maxClients < (options.m_quick ? 1000u : 100'000u)))
@@ -494,7 +528,8 @@ int Run(const Options& options) {
                         Ms(r.m_best.m_p99).c_str(),
                         r.m_boundByGenerator ? "  [bounded by the generator, not the server]"
                         : r.m_best.m_rate == rates.back() ? "  [the highest rate tried]" : "");
-            std::printf("  server vCPU at that rate     : %.2f\n", bestVcpu);
+            std::printf("  server vCPU at that rate     : %.2f (and %.0f%% of the time waiting for a CPU)\n", bestVcpu,
+                        100 * r.m_best.m_serverWaitShare);
             if (bestVcpu > 0) {
                 const double perVcpu = n / bestVcpu;
                 std::printf("  clients per vCPU             : %.0f (ejabberd 2,000,000 on 40 vCPUs = 50,000: ratio %.2f)\n",
@@ -504,6 +539,7 @@ int Run(const Options& options) {
         } else {
             std::printf("  highest rate with p99<100 ms : none (the lowest rate, %.0f/s, already failed)\n", rates.front());
         }
+        std::printf("  limited by                   : %s\n", LimitText(r.m_last, rates.back()).c_str());
         results.push_back(r);
         if (!server.Alive()) {
             std::printf("error: the server process ended during step %zu\n", s + 1);
@@ -515,6 +551,7 @@ int Run(const Options& options) {
     const LoadTotals whole = generator.Sum() - runStart;
     PrintStats(server);
     generator.Stop();
+    std::printf("generator peak RSS: %.0f MB\n", double(OwnPeakRss()) / 1e6);
     std::printf("\ngenerator totals: %llu presence frames, %llu message acks received, %llu other frames, %llu bad frames, "
                 "%llu stray datagrams, %llu datagrams after a client closed, %llu UDP send failures, %llu links closed by the server, %llu UDP links silent > 180 s, "
                 "%llu lines to the wrong receiver, %llu duplicate lines\n",

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -205,6 +206,17 @@ double CServerProcess::CpuSeconds() const {
         if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double CServerProcess::RunQueueWaitSeconds() const {
+    std::error_code ec;
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(m_pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        uint64_t onCpu = 0, waiting = 0;
+        if (in >> onCpu >> waiting) total += double(waiting) / 1e9;
+    }
+    return total;
 }
 
 std::string CServerProcess::Stats() const {

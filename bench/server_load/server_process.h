@@ -35,6 +35,8 @@ public:
     uint64_t RssBytes() const;
     // utime + stime in seconds.
     double CpuSeconds() const;
+    // Seconds its threads were runnable but waited for a CPU (other load on the machine), summed.
+    double RunQueueWaitSeconds() const;
 
     // GET /stats; empty on failure.
     std::string Stats() const;
