@@ -105,9 +105,18 @@ CServerProcess::~CServerProcess() {
 }
 
 std::string CServerProcess::BinaryPath() {
-    const char* dir = std::getenv("ZQ_BINARY_DIR");
-    if (!dir || !*dir) return {};
-    const std::string path = std::string(dir) + "/server/zq-server";
+    std::string dir;
+    if (const char* env = std::getenv("ZQ_BINARY_DIR"); env && *env) {
+        dir = env;
+    } else {
+        // Without the variable: the build folder the test executable sits in (<build>/tests/...).
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return {};
+        dir.assign(self, size_t(n));
+        for (int up = 0; up < 2 && dir.rfind('/') != std::string::npos; ++up) dir.erase(dir.rfind('/'));
+    }
+    const std::string path = dir + "/server/zq-server";
     return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 

@@ -35,7 +35,8 @@ public:
     CServerProcess(const CServerProcess&) = delete;
     CServerProcess& operator=(const CServerProcess&) = delete;
 
-    // $ZQ_BINARY_DIR/server/zq-server, or empty when it is not there.
+    // $ZQ_BINARY_DIR/server/zq-server (without the variable, in the test executable's build folder), or
+    // empty when it is not there.
     static std::string BinaryPath();
 
     // Runs `zq-server <args...>` to the end (the data folder is not added on its own).
