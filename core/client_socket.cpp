@@ -51,10 +51,10 @@ CClientSocket::~CClientSocket() {
 bool CClientSocket::Connect(const std::string& host, uint16_t port, IClientSocketSink* window) {
     Ipv4Endpoint address;
     if (!m_port.ResolveIPv4(host, address.address)) {
-        Close();  // the failure names no socket, not one of an earlier attempt
+        Close();  // Handle() names no socket, not one of an earlier attempt
         m_window = window;
         m_port.SetLastError(kWsaInvalidArgument);
-        return Failed();
+        return false;
     }
     address.port = port;
     return ConnectAddress(address, window);
@@ -65,17 +65,24 @@ bool CClientSocket::ConnectAddress(Ipv4Endpoint address, IClientSocketSink* wind
     m_proxyError = 0;
     Close();  // a socket left open by an earlier attempt would leak
     m_socket = m_port.CreateSocket();
-    if (m_socket == kInvalidSocket) return Failed();
+    if (m_socket == kInvalidSocket) return false;
     auto onEvent = [this](SocketHandle socket, int event, int error) { OnSocketEvent(socket, event, error); };
-    if (!m_port.SelectEvents(m_socket, kDirectMask, onEvent)) return Failed();
+    if (!m_port.SelectEvents(m_socket, kDirectMask, onEvent)) {
+        const int error = m_port.LastError();
+        Close();
+        m_port.SetLastError(error);
+        return false;
+    }
     m_mask = kDirectMask;
 
     const bool proxied = m_useProxy != 0 && s_proxy.type >= kProxySocks4 && s_proxy.type <= kProxyHttp;
     if (!proxied) {
-        if (m_port.Connect(m_socket, address) || m_port.LastError() == kWsaWouldBlock) return true;
-        return Failed();
+        if (!m_port.Connect(m_socket, address) && m_port.LastError() != kWsaWouldBlock)
+            EndLink(kFdConnect, m_port.LastError());
+        return true;
     }
 
+    m_port.SetLastError(0);
     bool ok = false;
     switch (s_proxy.type) {
         case kProxySocks4:
@@ -88,17 +95,24 @@ bool CClientSocket::ConnectAddress(Ipv4Endpoint address, IClientSocketSink* wind
             ok = HttpConnectHandshake(address);
             break;
     }
-    if (!ok || !FinishHandshake()) return Failed();
+    if (ok) ok = FinishHandshake();
+    if (!ok) {
+        // A proxy that answered "no" or ended the stream leaves no socket error of its own.
+        int error = m_port.LastError();
+        if (error == 0 || error == kWsaWouldBlock) error = kWsaConnRefused;
+        EndLink(kFdConnect, error);
+    }
     return true;
 }
 
-bool CClientSocket::Failed() {
-    // The session hears of a failure at once as of any failed connect, instead of waiting for an
-    // event that never comes.
-    int error = m_port.LastError();
-    if (error == 0 || error == kWsaWouldBlock) error = kWsaConnRefused;
-    PostSocketEvent(m_socket, kFdConnect, error);
-    return false;
+void CClientSocket::EndLink(int event, int error) {
+    m_port.Close(m_socket);  // the platform reports nothing more for it
+    m_assembler.Reset();
+    m_unsent.clear();
+    m_mask = 0;
+    if (m_ended) return;
+    m_ended = true;
+    PostSocketEvent(m_socket, event, error);
 }
 
 bool CClientSocket::FinishHandshake() {
@@ -118,24 +132,35 @@ bool CClientSocket::ConnectProxy() {
     }
     proxy.port = s_proxy.port;
     m_port.SelectEvents(m_socket, 0, {});
-    m_port.SetBlocking(m_socket, true);
-    if (!m_port.Connect(m_socket, proxy)) {
+    // Bounded: a proxy whose packets are dropped would otherwise hold the UI thread for minutes.
+    if (!m_port.ConnectWithin(m_socket, proxy, kHandshakeTimeoutMs)) {
         m_proxyError = 1;
         return false;
     }
     return true;
 }
 
+bool CClientSocket::SendRequest(const std::string& request) {
+    return m_port.SendWithin(m_socket, request.data(), request.size(), kHandshakeTimeoutMs);
+}
+
+int CClientSocket::ReceiveReply(void* buffer, size_t least, size_t most) {
+    return m_port.ReceiveWithin(m_socket, buffer, least, most, kHandshakeTimeoutMs);
+}
+
 bool CClientSocket::Socks4Handshake(Ipv4Endpoint target) {
-    ConnectProxy();  // on failure the exchange below fails and says so
-    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
+    // Without a connection no exchange can succeed: the failure it would end in.
+    if (!ConnectProxy()) {
+        m_proxyError = 2;
+        return false;
+    }
     std::string request{"\x04\x01", 2};
     PutAddressAndPort(request, target.address, target.port, true);
     request.push_back('\0');  // empty user id
-    m_port.Send(m_socket, request.data(), request.size());
+    SendRequest(request);
 
     uint8_t reply[8];
-    if (m_port.Receive(m_socket, reply, sizeof reply) != 8 || reply[1] != 0x5A) {
+    if (ReceiveReply(reply, 8, 8) != 8 || reply[1] != 0x5A) {
         m_proxyError = 2;
         return false;
     }
@@ -147,13 +172,12 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
         m_notices.ShowMessageBox(CoreTexts::ProxyUnreachable());
         return false;
     }
-    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
 
     const bool authenticate = s_proxy.authenticate != 0;
-    const std::string offer = authenticate ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3);
-    m_port.Send(m_socket, offer.data(), offer.size());
+    SendRequest(authenticate ? std::string("\x05\x02\x00\x02", 4) : std::string("\x05\x01\x00", 3));
     uint8_t reply[10];
-    if (m_port.Receive(m_socket, reply, 8) != 2) {
+    // Up to 8 bytes taken, so a reply longer than its 2 bytes shows as the wrong answer it is.
+    if (ReceiveReply(reply, 2, 8) != 2) {
         m_proxyError = 2;
         m_notices.ShowMessageBox(CoreTexts::ProxySettingsWrong());
         return false;
@@ -169,16 +193,16 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
             const std::string& user = s_proxy.user;
             const std::string& password = s_proxy.password;
             // One length byte each: longer values cannot be sent without breaking the exchange.
-            bool sent = user.size() <= 255 && password.size() <= 255;
+            bool sent = user.size() <= kMaxCredential && password.size() <= kMaxCredential;
             if (sent) {
                 std::string request(1, '\x01');
                 request.push_back(char(user.size()));
                 request += user;
                 request.push_back(char(password.size()));
                 request += password;
-                m_port.Send(m_socket, request.data(), request.size());
+                SendRequest(request);
             }
-            if (!sent || m_port.Receive(m_socket, reply, 10) != 2 || reply[1] != 0x00) {
+            if (!sent || ReceiveReply(reply, 2, 10) != 2 || reply[1] != 0x00) {
                 m_proxyError = 5;
                 m_notices.ShowMessageBox(CoreTexts::ProxyAuthFailed());
                 return false;
@@ -195,8 +219,35 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
 
     std::string request{"\x05\x01\x00\x01", 4};
     PutAddressAndPort(request, target.address, target.port, false);
-    m_port.Send(m_socket, request.data(), request.size());
-    if (m_port.Receive(m_socket, reply, 10) != 10 || reply[1] != 0x00) {
+    SendRequest(request);
+    // The grant's bound address has the length its type gives (RFC 1928): read exactly that, so
+    // nothing of the reply is left for the frames behind it.
+    uint8_t head[5];
+    if (ReceiveReply(head, 4, 4) != 4 || head[1] != 0x00) {
+        m_proxyError = 2;
+        return false;
+    }
+    size_t rest = 0;
+    switch (head[3]) {
+        case 0x01:
+            rest = 4 + 2;
+            break;
+        case 0x04:
+            rest = 16 + 2;
+            break;
+        case 0x03:
+            if (ReceiveReply(head + 4, 1, 1) != 1) {
+                m_proxyError = 2;
+                return false;
+            }
+            rest = size_t(head[4]) + 2;
+            break;
+        default:
+            m_proxyError = 2;
+            return false;
+    }
+    uint8_t bound[255 + 2];
+    if (ReceiveReply(bound, rest, rest) != int(rest)) {
         m_proxyError = 2;
         return false;
     }
@@ -204,12 +255,16 @@ bool CClientSocket::Socks5Handshake(Ipv4Endpoint target) {
 }
 
 bool CClientSocket::HttpConnectHandshake(Ipv4Endpoint target) {
+    // Credentials beyond any sane length are a wrong setting, not something to send.
+    if (s_proxy.authenticate && (s_proxy.user.size() > kMaxCredential || s_proxy.password.size() > kMaxCredential)) {
+        m_proxyError = 5;
+        return false;
+    }
     // An unreachable proxy cannot have opened a tunnel: the same failure as a refused one.
     if (!ConnectProxy()) {
         m_proxyError = 2;
         return false;
     }
-    m_port.SetReceiveTimeout(m_socket, kProxyReceiveTimeoutMs);
     const std::string address = Dotted(target.address);
     const std::string port = std::to_string(target.port);
     std::string request = "CONNECT " + address;
@@ -221,11 +276,15 @@ bool CClientSocket::HttpConnectHandshake(Ipv4Endpoint target) {
         request += "Proxy-Authorization: Basic " + EncodeBase64(credentials.data(), credentials.size()) + "\r\n";
     }
     request += "\r\n";
-    m_port.Send(m_socket, request.data(), request.size());
+    SendRequest(request);
 
-    char reply[1024];
-    const int received = m_port.Receive(m_socket, reply, sizeof reply);
-    if (!IsTunnelGranted(reply, received)) {
+    // The whole answer, to its blank line and not beyond: the tunnel's bytes follow it.
+    static const std::string kEnd = "\r\n\r\n";
+    char reply[kMaxHttpAnswer];
+    const int received = m_port.ReceiveThroughWithin(m_socket, reply, sizeof reply, kEnd, kHandshakeTimeoutMs);
+    const bool whole =
+        received >= int(kEnd.size()) && std::memcmp(reply + received - kEnd.size(), kEnd.data(), kEnd.size()) == 0;
+    if (!whole || !IsTunnelGranted(reply, received)) {
         m_proxyError = 2;
         return false;
     }
@@ -233,8 +292,9 @@ bool CClientSocket::HttpConnectHandshake(Ipv4Endpoint target) {
 }
 
 CClientSocket::ReceiveResult CClientSocket::ReceiveFrame() {
-    if (m_socket == kInvalidSocket) return ReceiveResult::kIncomplete;
-    const auto result = m_assembler.Step([this](uint8_t* buffer, size_t maxBytes) {
+    if (m_socket == kInvalidSocket || m_ended) return ReceiveResult::kIncomplete;
+    int error = 0;
+    const auto result = m_assembler.Step([this, &error](uint8_t* buffer, size_t maxBytes) {
         StreamReceive r{StreamReceive::kData};
         const int n = m_port.Receive(m_socket, buffer, maxBytes);
         if (n > 0) {
@@ -245,7 +305,7 @@ CClientSocket::ReceiveResult CClientSocket::ReceiveFrame() {
             r.status = StreamReceive::kWouldBlock;
         } else {
             r.status = StreamReceive::kError;
-            r.error = m_port.LastError();
+            r.error = error = m_port.LastError();
         }
         return r;
     });
@@ -253,10 +313,11 @@ CClientSocket::ReceiveResult CClientSocket::ReceiveFrame() {
         case CFrameAssembler::Result::kIncomplete:
             return ReceiveResult::kIncomplete;
         case CFrameAssembler::Result::kClosedQuietly:
-            Close();
+            EndLink(kFdClose, error);
             return ReceiveResult::kIncomplete;
         case CFrameAssembler::Result::kFailed:
-            Close();
+            // No receive error: the length was impossible, and this side gives the link up.
+            EndLink(kFdClose, error ? error : kWsaConnAborted);
             return ReceiveResult::kFailed;
         case CFrameAssembler::Result::kFrame:
             break;
@@ -277,26 +338,30 @@ CClientSocket::ReceiveResult CClientSocket::ReceiveFrame() {
 }
 
 bool CClientSocket::Send(const void* data, size_t length) {
-    if (m_socket == kInvalidSocket) {
-        m_port.SetLastError(kWsaNotSocket);
+    if (m_socket == kInvalidSocket || m_ended) {
+        m_port.SetLastError(m_socket == kInvalidSocket ? kWsaNotSocket : kWsaNotConnected);
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (!m_unsent.empty()) {  // behind earlier bytes, or the stream would lose its framing
-        m_unsent.append(reinterpret_cast<const char*>(bytes), length);
-        return true;
-    }
     size_t sent = 0;
-    while (sent < length) {
-        const int n = m_port.Send(m_socket, bytes + sent, length - sent);
-        if (n <= 0) {
-            if (m_port.LastError() != kWsaWouldBlock) return false;
-            break;
+    if (m_unsent.empty()) {
+        while (sent < length) {
+            const int n = m_port.Send(m_socket, bytes + sent, length - sent);
+            if (n <= 0) {
+                if (m_port.LastError() != kWsaWouldBlock) return false;
+                break;
+            }
+            sent += size_t(n);
         }
-        sent += size_t(n);
+        if (sent == length) return true;
     }
-    if (sent == length) return true;
-    m_unsent.assign(reinterpret_cast<const char*>(bytes + sent), length - sent);
+    // Behind earlier bytes, or the stream would lose its framing.
+    if (m_unsent.size() + (length - sent) > kMaxUnsentBytes) {
+        EndLink(kFdClose, kWsaNoBuffers);
+        m_port.SetLastError(kWsaNoBuffers);
+        return false;
+    }
+    m_unsent.append(reinterpret_cast<const char*>(bytes + sent), length - sent);
     if (!(m_mask & kFdWrite)) {
         m_port.SelectEvents(m_socket, m_mask | kFdWrite,
                             [this](SocketHandle socket, int event, int error) { OnSocketEvent(socket, event, error); });
@@ -327,9 +392,16 @@ void CClientSocket::Close() {
     m_assembler.Reset();
     m_unsent.clear();
     m_mask = 0;
+    m_ended = false;
 }
 
-void CClientSocket::OnSocketEvent(SocketHandle socket, int event, int error) { PostSocketEvent(socket, event, error); }
+void CClientSocket::OnSocketEvent(SocketHandle socket, int event, int error) {
+    if (socket == m_socket && (event == kFdClose || (event == kFdConnect && error != 0))) {
+        if (m_ended) return;  // already reported by this side
+        m_ended = true;
+    }
+    PostSocketEvent(socket, event, error);
+}
 
 void CClientSocket::PostSocketEvent(SocketHandle socket, int event, int error) {
     std::weak_ptr<char> alive = m_alive;
@@ -337,7 +409,7 @@ void CClientSocket::PostSocketEvent(SocketHandle socket, int event, int error) {
     m_loop.Post([this, alive, window, socket, event, error] {
         if (alive.expired()) return;
         if (event == kFdWrite) {
-            if (socket == m_socket) SendUnsent();
+            if (socket == m_socket && !m_ended) SendUnsent();
             return;
         }
         if (window) window->OnClientSocket(socket, event, error);

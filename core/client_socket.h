@@ -29,7 +29,9 @@ struct ClientPackageRecord {
 class IClientSocketSink {
 public:
     virtual ~IClientSocketSink() = default;
-    // WM_CLIENT_SOCKET: event kFdRead, kFdConnect (error 0 = connected) or kFdClose.
+    // WM_CLIENT_SOCKET: event kFdRead, kFdConnect (error 0 = connected) or kFdClose. `handle` names
+    // the connection it is about; handles are never reused, so an event of an earlier connection
+    // shows itself by not matching CClientSocket::Handle().
     virtual void OnClientSocket(SocketHandle handle, int event, int error) = 0;
     // WM_CLIENT_PACKAGE: the receiver owns the frame.
     virtual void OnClientPackage(const ClientPackageRecord& record, std::unique_ptr<CPackage> frame) = 0;
@@ -37,6 +39,20 @@ public:
 
 // The client's one TCP connection to the friend server, direct or through a SOCKS4, SOCKS5 or
 // HTTP CONNECT proxy. Reused for every attempt; lives as long as the main window.
+//
+// Every failure reaches the owner through exactly one channel:
+// - Connect/ConnectAddress return false only when no attempt could be started: the target's name
+//   lookup failed, or no socket could be created or registered. No event follows and Handle() is
+//   kInvalidSocket; the owner runs its connect-failed path itself.
+// - Once they return true, exactly one kFdConnect event for Handle() follows: error 0 when the
+//   connection (through the proxy's tunnel) is up; otherwise the error (refused at once or later,
+//   unreachable, timed out, proxy unreachable, refused or failed authentication; ProxyErrorCode()
+//   tells which proxy stage). The direct connect's outcome can only arrive as an event, so the
+//   handshakes, which fail inside the call, report the same way instead of a second channel.
+// - A connection that was up ends with exactly one kFdClose event for its handle: the peer's end
+//   or reset, a receive error at any stage of the frame assembly, an impossible frame length, or
+//   a send queue over kMaxUnsentBytes. After a failed connect or a close the handle stays the one
+//   the events named (its socket already closed) until the owner calls Close before the next attempt.
 class CClientSocket {
 public:
     enum ProxyType : int32_t { kProxyNone = 0, kProxySocks4 = 1, kProxySocks5 = 2, kProxyHttp = 3 };
@@ -58,9 +74,16 @@ public:
     // proxy handshake (all six kinds).
     static constexpr int kDirectMask = 0x39;
     static constexpr int kProxiedMask = 0x3F;
-    // Every handshake receive waits at most this long: a proxy that accepts and never answers
-    // must not hold the UI thread for ever.
-    static constexpr uint32_t kProxyReceiveTimeoutMs = 5000;
+    // The handshakes block the UI thread, so each step (the connect to the proxy, each request,
+    // each whole reply) waits at most this long.
+    static constexpr uint32_t kHandshakeTimeoutMs = 5000;
+    // An HTTP proxy's answer, up to its blank line, may be this long.
+    static constexpr size_t kMaxHttpAnswer = 1024;
+    // Longest user name and longest password sent to a proxy (SOCKS5 gives each one length byte).
+    static constexpr size_t kMaxCredential = 255;
+    // Bytes waiting for the platform: a peer that stops reading ends the link instead of
+    // growing memory without end.
+    static constexpr size_t kMaxUnsentBytes = 1024 * 1024;
 
     CClientSocket(IEventLoop& loop, IStreamSocketPort& port, INoticePort& notices);
     virtual ~CClientSocket();
@@ -69,8 +92,11 @@ public:
 
     bool Connect(const std::string& host, uint16_t port, IClientSocketSink* window);
     bool ConnectAddress(Ipv4Endpoint address, IClientSocketSink* window);
+    // kFailed (the receive-failure message) only for a receive error in the body stage or an
+    // impossible length; either way, and after a header-stage error, the link ends (kFdClose).
     ReceiveResult ReceiveFrame();
-    // True when every byte went out or the rest waits for the next writable event.
+    // True when every byte went out or the rest waits for the next writable event; false when
+    // there is no connection or the queue would pass kMaxUnsentBytes (the link then ends).
     bool Send(const void* data, size_t length);
     void Close();
 
@@ -98,7 +124,11 @@ private:
     bool Socks5Handshake(Ipv4Endpoint target);
     bool HttpConnectHandshake(Ipv4Endpoint target);
     bool FinishHandshake();
-    bool Failed();  // reports an attempt that failed at once and returns false
+    int ReceiveReply(void* buffer, size_t least, size_t most);
+    bool SendRequest(const std::string& request);
+    // Ends the attempt or the link: the socket is closed, the handle kept, and `event` posted
+    // once with `error`.
+    void EndLink(int event, int error);
     void OnSocketEvent(SocketHandle socket, int event, int error);
     void PostSocketEvent(SocketHandle socket, int event, int error);
     void SendUnsent();
@@ -115,6 +145,7 @@ private:
     IStreamSocketPort& m_port;
     INoticePort& m_notices;
     int m_mask = 0;
+    bool m_ended = false;  // the current handle's failed connect or close has been reported
     std::string m_unsent;  // bytes of whole frames the platform has not taken yet, in order
     std::shared_ptr<char> m_alive = std::make_shared<char>(0);  // posted events check it
 };

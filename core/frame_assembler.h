@@ -23,7 +23,7 @@ public:
     enum class Result {
         kIncomplete,     // wait for the next notification
         kFrame,          // TakeFrame() holds the completed frame
-        kClosedQuietly,  // receive error in the header stage: the owner closes the connection, no message
+        kClosedQuietly,  // receive error in the header stage: the owner ends the link without a message
         kFailed,         // receive error in the body stage, or an impossible length: close and report
     };
 

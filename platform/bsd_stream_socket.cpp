@@ -4,14 +4,46 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string_view>
 
 namespace zq {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sockaddr_in ToSockaddr(Ipv4Endpoint peer) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(peer.address);
+    sa.sin_port = htons(peer.port);
+    return sa;
+}
+
+// Waits for `events` until the deadline; false with errno set (ETIMEDOUT when it passed).
+bool WaitUntil(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, left > 0 ? int(left) : 0);
+        if (r > 0) return true;
+        if (r == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
 
 int CBsdStreamSocket::WsaError(int errnoValue) {
     // The one place where errno values become the Winsock numbers the core talks in.
@@ -160,10 +192,7 @@ bool CBsdStreamSocket::SetReceiveTimeout(SocketHandle socket, uint32_t ms) {
 bool CBsdStreamSocket::Connect(SocketHandle socket, Ipv4Endpoint peer) {
     Entry* e = Find(socket);
     if (!e) return Refuse(kWsaNotSocket);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(peer.address);
-    sa.sin_port = htons(peer.port);
+    const sockaddr_in sa = ToSockaddr(peer);
     if (::connect(e->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
         if (e->blocking) {
             e->connected = true;
@@ -219,6 +248,108 @@ int CBsdStreamSocket::Receive(SocketHandle socket, void* buffer, size_t length) 
     if (n >= 0) return int(n);
     if (err == EAGAIN || err == EWOULDBLOCK) return Fail(e->blocking ? kWsaTimedOut : kWsaWouldBlock);
     return Fail(WsaError(err));
+}
+
+bool CBsdStreamSocket::ConnectWithin(SocketHandle socket, Ipv4Endpoint peer, uint32_t ms) {
+    Entry* e = Find(socket);
+    if (!e) return Refuse(kWsaNotSocket);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    // Non-blocking only while connecting, so the bound holds.
+    const int flags = ::fcntl(e->fd, F_GETFL);
+    if (!(flags & O_NONBLOCK)) ::fcntl(e->fd, F_SETFL, flags | O_NONBLOCK);
+    const sockaddr_in sa = ToSockaddr(peer);
+    int err = 0;
+    if (::connect(e->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        err = errno;
+        if (err == EINPROGRESS) {
+            err = 0;
+            socklen_t len = sizeof err;
+            if (!WaitUntil(e->fd, POLLOUT, deadline) || ::getsockopt(e->fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
+                err = errno;
+        }
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(e->fd, F_SETFL, flags);
+    if (err != 0) return Refuse(WsaError(err));
+    e->connected = true;
+    UpdateWatch(socket, *e);
+    return true;
+}
+
+bool CBsdStreamSocket::SendWithin(SocketHandle socket, const void* data, size_t length, uint32_t ms) {
+    Entry* e = Find(socket);
+    if (!e) return Refuse(kWsaNotSocket);
+    if (e->broken) return Refuse(e->broken);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(e->fd, p, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            length -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitUntil(e->fd, POLLOUT, deadline)) return Refuse(WsaError(errno));
+            continue;
+        }
+        return Refuse(WsaError(n < 0 ? errno : EPIPE));
+    }
+    return true;
+}
+
+int CBsdStreamSocket::ReceiveWithin(SocketHandle socket, void* buffer, size_t least, size_t most, uint32_t ms) {
+    Entry* e = Find(socket);
+    if (!e) return Fail(kWsaNotSocket);
+    if (e->broken) return Fail(e->broken);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    char* out = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < least && got < most) {
+        const ssize_t n = ::recv(e->fd, out + got, most - got, MSG_DONTWAIT);
+        if (n > 0) {
+            got += size_t(n);
+            continue;
+        }
+        if (n == 0) break;  // the peer ended the stream
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(WsaError(errno));
+        if (!WaitUntil(e->fd, POLLIN, deadline)) return Fail(WsaError(errno));
+    }
+    return int(got);
+}
+
+int CBsdStreamSocket::ReceiveThroughWithin(SocketHandle socket, void* buffer, size_t most, const std::string& end,
+                                           uint32_t ms) {
+    Entry* e = Find(socket);
+    if (!e) return Fail(kWsaNotSocket);
+    if (e->broken) return Fail(e->broken);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    char* out = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < most) {
+        // Look first, then take only what belongs to this answer.
+        const ssize_t n = ::recv(e->fd, out + got, most - got, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(WsaError(errno));
+            if (!WaitUntil(e->fd, POLLIN, deadline)) return Fail(WsaError(errno));
+            continue;
+        }
+        const size_t from = end.empty() || got < end.size() - 1 ? 0 : got - (end.size() - 1);
+        const std::string_view seen(out, got + size_t(n));
+        const size_t at = end.empty() ? std::string_view::npos : seen.find(end, from);
+        const size_t take = at == std::string_view::npos ? size_t(n) : at + end.size() - got;
+        ssize_t taken;
+        do {
+            taken = ::recv(e->fd, out + got, take, MSG_DONTWAIT);
+        } while (taken < 0 && errno == EINTR);
+        if (taken <= 0) return taken == 0 ? int(got) : Fail(WsaError(errno));
+        got += size_t(taken);
+        if (at != std::string_view::npos && size_t(taken) == take) break;
+    }
+    return int(got);
 }
 
 void CBsdStreamSocket::Close(SocketHandle socket) {

@@ -23,6 +23,11 @@ public:
     bool Connect(SocketHandle socket, Ipv4Endpoint peer) override;
     int Send(SocketHandle socket, const void* data, size_t length) override;
     int Receive(SocketHandle socket, void* buffer, size_t length) override;
+    bool ConnectWithin(SocketHandle socket, Ipv4Endpoint peer, uint32_t ms) override;
+    bool SendWithin(SocketHandle socket, const void* data, size_t length, uint32_t ms) override;
+    int ReceiveWithin(SocketHandle socket, void* buffer, size_t least, size_t most, uint32_t ms) override;
+    int ReceiveThroughWithin(SocketHandle socket, void* buffer, size_t most, const std::string& end,
+                             uint32_t ms) override;
     void Close(SocketHandle socket) override;
     bool ResolveIPv4(const std::string& host, uint32_t& address) override;
     int LastError() const override { return m_lastError; }

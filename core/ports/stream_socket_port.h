@@ -18,6 +18,7 @@ inline constexpr int kWsaWouldBlock = 10035;
 inline constexpr int kWsaNotSocket = 10038;
 inline constexpr int kWsaConnAborted = 10053;
 inline constexpr int kWsaConnReset = 10054;
+inline constexpr int kWsaNoBuffers = 10055;
 inline constexpr int kWsaNotConnected = 10057;
 inline constexpr int kWsaTimedOut = 10060;
 inline constexpr int kWsaConnRefused = 10061;
@@ -58,6 +59,23 @@ public:
     virtual int Send(SocketHandle socket, const void* data, size_t length) = 0;
     // Bytes received, 0 at the peer's end of stream, or -1 (LastError; kWsaWouldBlock, kWsaTimedOut).
     virtual int Receive(SocketHandle socket, void* buffer, size_t length) = 0;
+
+    // Bounded I/O for a handshake on a socket without event registration, whatever its blocking
+    // mode: each call returns within `ms` in all, failing with kWsaTimedOut when the time ran out,
+    // so a silent or packet-dropping peer cannot hold the caller.
+    // True when connected.
+    virtual bool ConnectWithin(SocketHandle socket, Ipv4Endpoint peer, uint32_t ms) = 0;
+    // True when every byte was accepted.
+    virtual bool SendWithin(SocketHandle socket, const void* data, size_t length, uint32_t ms) = 0;
+    // Reads until at least `least` bytes came, never more than `most` in all (`most` above `least`
+    // shows a reply longer than expected). Bytes read, fewer at the peer's end of stream, or -1.
+    virtual int ReceiveWithin(SocketHandle socket, void* buffer, size_t least, size_t most, uint32_t ms) = 0;
+    // Reads up to and including the first `end` and never beyond it (what follows belongs to the
+    // next layer), at most `most` bytes. Bytes read (without `end` at the peer's end of stream or
+    // when `most` bytes hold none), or -1.
+    virtual int ReceiveThroughWithin(SocketHandle socket, void* buffer, size_t most, const std::string& end,
+                                     uint32_t ms) = 0;
+
     // Shuts both directions down and closes; the handle is dead afterwards.
     virtual void Close(SocketHandle socket) = 0;
 

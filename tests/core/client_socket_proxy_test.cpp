@@ -9,6 +9,7 @@
 #include "core/client_socket.h"
 #include "platform/bsd_stream_socket.h"
 #include "platform/gbk_text.h"
+#include "protocol/messages.h"
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
 #include "support/recording_notices.h"
@@ -32,43 +33,77 @@ const std::string kTargetWire4("\x1F\x90\x7F\x00\x00\x01", 6);  // SOCKS4: port,
 const std::string kTargetWire5("\x7F\x00\x00\x01\x1F\x90", 6);  // SOCKS5: address, then port
 const std::string kSocks5Granted = std::string("\x05\x00\x00\x01", 4) + kTargetWire5;
 
+// A granting HTTP answer of exactly `size` bytes, padded with a header line.
+std::string HttpAnswerOf(size_t size) {
+    std::string answer = "HTTP/1.1 200 OK\r\nX-Pad: ";
+    answer += std::string(size - answer.size() - 4, 'a') + "\r\n\r\n";
+    return answer;
+}
+
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s.push_back(char(b));
     return s;
 }
 
-// The real adapter, watching the handshake's receives: each blocking one must have a time-out (a
-// receive without one is refused here instead of hanging the test); `shortWaitMs` keeps the real
-// wait short for proxies that never answer.
+// The real adapter, watching the handshake: every wait must be bounded. A plain call on a blocking
+// socket (a wait without a bound) is refused here instead of hanging the test; `shortWaitMs` keeps
+// the real waits short for proxies that never answer.
 class CBoundedWaitPort : public CBsdStreamSocket {
 public:
     using CBsdStreamSocket::CBsdStreamSocket;
-    std::vector<uint32_t> timeouts;  // as the connection asked for them
-    int unboundedReceives = 0;
+    std::vector<uint32_t> bounds;  // of the bounded calls, as the connection asked for them
+    int unboundedCalls = 0;
     uint32_t shortWaitMs = 0;
 
+    SocketHandle CreateSocket() override {
+        const SocketHandle s = CBsdStreamSocket::CreateSocket();
+        m_blocking[s] = true;
+        return s;
+    }
+    bool SelectEvents(SocketHandle s, int mask, EventFn onEvent) override {
+        if (mask != 0) m_blocking[s] = false;
+        return CBsdStreamSocket::SelectEvents(s, mask, std::move(onEvent));
+    }
     bool SetBlocking(SocketHandle s, bool blocking) override {
         m_blocking[s] = blocking;
         return CBsdStreamSocket::SetBlocking(s, blocking);
     }
-    bool SetReceiveTimeout(SocketHandle s, uint32_t ms) override {
-        timeouts.push_back(ms);
-        m_bounded.insert(s);
-        return CBsdStreamSocket::SetReceiveTimeout(s, shortWaitMs ? shortWaitMs : ms);
+    bool Connect(SocketHandle s, Ipv4Endpoint peer) override {
+        return Unbounded(s) ? false : CBsdStreamSocket::Connect(s, peer);
+    }
+    int Send(SocketHandle s, const void* data, size_t length) override {
+        return Unbounded(s) ? -1 : CBsdStreamSocket::Send(s, data, length);
     }
     int Receive(SocketHandle s, void* buffer, size_t length) override {
-        if (m_blocking[s] && !m_bounded.count(s)) {
-            ++unboundedReceives;
-            SetLastError(kWsaTimedOut);
-            return -1;
-        }
-        return CBsdStreamSocket::Receive(s, buffer, length);
+        return Unbounded(s) ? -1 : CBsdStreamSocket::Receive(s, buffer, length);
+    }
+    bool ConnectWithin(SocketHandle s, Ipv4Endpoint peer, uint32_t ms) override {
+        return CBsdStreamSocket::ConnectWithin(s, peer, Bound(ms));
+    }
+    bool SendWithin(SocketHandle s, const void* data, size_t length, uint32_t ms) override {
+        return CBsdStreamSocket::SendWithin(s, data, length, Bound(ms));
+    }
+    int ReceiveWithin(SocketHandle s, void* buffer, size_t least, size_t most, uint32_t ms) override {
+        return CBsdStreamSocket::ReceiveWithin(s, buffer, least, most, Bound(ms));
+    }
+    int ReceiveThroughWithin(SocketHandle s, void* buffer, size_t most, const std::string& end,
+                             uint32_t ms) override {
+        return CBsdStreamSocket::ReceiveThroughWithin(s, buffer, most, end, Bound(ms));
     }
 
 private:
+    bool Unbounded(SocketHandle s) {
+        if (!m_blocking[s]) return false;
+        ++unboundedCalls;
+        SetLastError(kWsaTimedOut);
+        return true;
+    }
+    uint32_t Bound(uint32_t ms) {
+        bounds.push_back(ms);
+        return shortWaitMs ? shortWaitMs : ms;
+    }
     std::map<SocketHandle, bool> m_blocking;
-    std::set<SocketHandle> m_bounded;
 };
 
 class ProxyTest : public ::testing::Test {
@@ -91,27 +126,31 @@ protected:
         p.password = std::move(password);
     }
 
-    // After a successful handshake: connect-finished without error, then a frame to the echo
-    // target and back through the proxy.
-    void ExpectFramedExchange() {
+    // After a successful handshake: connect-finished without error, then, as the session does, the
+    // login request to the echoing target and back through the proxy.
+    void ExpectLoginExchange() {
         ASSERT_TRUE(loop.PumpUntil([&] { return sink.Count(kFdConnect) > 0; }));
-        ASSERT_EQ(sink.Last(kFdConnect)->error, 0);
-        CPackage frame(4321);
-        frame.WriteString("through the proxy");
-        frame.WriteU32(77);
-        frame.Finish();
-        ASSERT_TRUE(socket.Send(frame.Data(), frame.Length()));
-        ASSERT_TRUE(loop.PumpUntil([&] { return !sink.frames.empty(); }));
-        auto& echoed = *sink.frames[0].frame;
-        EXPECT_EQ(echoed.Code(), 4321u);
-        EXPECT_EQ(echoed.ReadString(), "through the proxy");
-        EXPECT_EQ(echoed.ReadU32(), 77);
+        ASSERT_EQ(sink.Last(kFdConnect)->error, 0) << "proxy error " << socket.ProxyErrorCode();
+        ASSERT_EQ(sink.Last(kFdConnect)->handle, socket.Handle());
+        LoginRequest login;
+        login.m_userId = 10001;
+        login.m_hallValue = 0x5EED1234;
+        login.m_clientVersion = 2000;
+        login.m_localAddress = "127.0.0.1";
+        auto frame = login.Encode();
+        const size_t before = sink.frames.size();
+        ASSERT_TRUE(socket.Send(frame->Data(), frame->Length()));
+        ASSERT_TRUE(loop.PumpUntil([&] { return sink.frames.size() > before; }));
+        ASSERT_EQ(sink.frames.back().frame->Code(), LoginRequest::kCode);
+        EXPECT_EQ(LoginRequest::Decode(*sink.frames.back().frame), login) << "the stream lost its framing";
         EXPECT_TRUE(notices.messageBoxes.empty());
+        EXPECT_EQ(sink.Count(kFdClose), 0);
     }
 
-    // A failed handshake: false, the code, the box (or none) and a connect-finished event with an error.
+    // A failed handshake: the call returned true (an attempt was started) and the failure arrives
+    // once, as connect-finished with an error for the current handle; the code and the box (or none).
     void ExpectFailure(bool result, int32_t code, const char* box) {
-        EXPECT_FALSE(result);
+        EXPECT_TRUE(result) << "a started attempt reports its failure only as the event";
         EXPECT_EQ(socket.ProxyErrorCode(), code);
         if (box) {
             ASSERT_EQ(notices.messageBoxes.size(), 1u);
@@ -120,8 +159,12 @@ protected:
             EXPECT_TRUE(notices.messageBoxes.empty());
         }
         loop.RunPosted();
-        ASSERT_EQ(sink.Count(kFdConnect), 1);
-        EXPECT_NE(sink.Last(kFdConnect)->error, 0);
+        for (int i = 0; i < 3; ++i) loop.PumpFds(1);
+        ASSERT_EQ(sink.events.size(), 1u);
+        EXPECT_EQ(sink.events[0].event, kFdConnect);
+        EXPECT_NE(sink.events[0].error, 0);
+        EXPECT_EQ(sink.events[0].handle, socket.Handle());
+        EXPECT_NE(socket.Handle(), kInvalidSocket);
     }
 
     test::CManualEventLoop loop;
@@ -145,7 +188,7 @@ TEST_F(ProxyTest, DanteCarriesFramesOverSocks4AndSocks5) {
         sink.frames.clear();
         UseProxy(type, dante.Port());
         ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink)) << socket.ProxyErrorCode() << dante.Log();
-        ExpectFramedExchange();
+        ExpectLoginExchange();
         socket.Close();
     }
 }
@@ -164,7 +207,7 @@ TEST_F(ProxyTest, DanteChecksSocks5UserNameAndPassword) {
 
     UseProxy(CClientSocket::kProxySocks5, dante.Port(), 1, name, password);
     ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink)) << socket.ProxyErrorCode() << dante.Log();
-    ExpectFramedExchange();
+    ExpectLoginExchange();
     socket.Close();
 
     sink.events.clear();
@@ -176,11 +219,19 @@ TEST_F(ProxyTest, TinyproxyCarriesFramesOverHttpConnect) {
     if (!test::IsExecutable(test::CTinyProxy::kBinary)) GTEST_SKIP() << "tinyproxy is not installed";
     test::CEchoServer echo;
     std::string why;
+    // A target that speaks first: its frame comes right behind the proxy's answer.
+    CPackage greeting(99);
+    greeting.Finish();
+    CScriptedPeer greeter(
+        {CScriptedPeer::Write(std::string(reinterpret_cast<const char*>(greeting.Data()), greeting.Length())),
+         CScriptedPeer::Echo()});
     test::CTinyProxy open;
-    ASSERT_TRUE(open.Start(echo.Port(), "", "", &why)) << why;
+    ASSERT_TRUE(open.Start(greeter.Port(), "", "", &why)) << why;
     UseProxy(CClientSocket::kProxyHttp, open.Port());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink)) << socket.ProxyErrorCode() << open.Log();
-    ExpectFramedExchange();
+    ASSERT_TRUE(socket.Connect("127.0.0.1", greeter.Port(), &sink));
+    ASSERT_TRUE(loop.PumpUntil([&] { return !sink.frames.empty(); })) << open.Log();
+    EXPECT_EQ(sink.frames[0].frame->Code(), 99u);
+    ExpectLoginExchange();
     socket.Close();
 
     test::CTinyProxy guarded;
@@ -189,7 +240,7 @@ TEST_F(ProxyTest, TinyproxyCarriesFramesOverHttpConnect) {
     sink.frames.clear();
     UseProxy(CClientSocket::kProxyHttp, guarded.Port(), 1, "zquser", "zqpass");
     ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink)) << socket.ProxyErrorCode() << guarded.Log();
-    ExpectFramedExchange();
+    ExpectLoginExchange();
     socket.Close();
 
     sink.events.clear();
@@ -293,7 +344,13 @@ TEST_F(ProxyTest, RepliesThatEndTheHandshake) {
         {"HTTP refused", CClientSocket::kProxyHttp, 0,
          {CScriptedPeer::ReadUntil("\r\n\r\n"), CScriptedPeer::Write("HTTP/1.0 403 Forbidden\r\n\r\n")}, 2, nullptr},
         {"HTTP answer that is no HTTP", CClientSocket::kProxyHttp, 0,
-         {CScriptedPeer::ReadUntil("\r\n\r\n"), CScriptedPeer::Write("SSH-2.0-OpenSSH_9.2\r\n")}, 2, nullptr},
+         {CScriptedPeer::ReadUntil("\r\n\r\n"), CScriptedPeer::Write("SSH-2.0-OpenSSH_9.2\r\n"),
+          CScriptedPeer::Close()},
+         2, nullptr},
+        {"HTTP answer header over 1024 bytes", CClientSocket::kProxyHttp, 0,
+         {CScriptedPeer::ReadUntil("\r\n\r\n"),
+          CScriptedPeer::Write(HttpAnswerOf(CClientSocket::kMaxHttpAnswer + 1))},
+         2, nullptr},
         {"HTTP closed without answer", CClientSocket::kProxyHttp, 0,
          {CScriptedPeer::ReadUntil("\r\n\r\n"), CScriptedPeer::Close()}, 2, nullptr},
     };
@@ -308,29 +365,131 @@ TEST_F(ProxyTest, RepliesThatEndTheHandshake) {
     }
 }
 
-TEST_F(ProxyTest, ProxyThatNeverAnswersFailsAtTheReceiveTimeOut) {
+TEST_F(ProxyTest, SilentOrPacketDroppingProxyFailsAtTheBound) {
+    test::CDroppingListener dropping;
     struct Case {
         const char* name;
         int32_t type;
-        Steps script;  // reads the request, then stays silent
+        std::optional<Steps> script;  // reads the request, then stays silent; none: packets dropped
+        int32_t code;
         const char* box;
     } cases[] = {
-        {"SOCKS4", CClientSocket::kProxySocks4, {CScriptedPeer::Read(9)}, nullptr},
-        {"SOCKS5", CClientSocket::kProxySocks5, {CScriptedPeer::Read(3)}, kSettingsWrong},
-        {"HTTP", CClientSocket::kProxyHttp, {CScriptedPeer::ReadUntil("\r\n\r\n")}, nullptr},
+        {"SOCKS4 silent", CClientSocket::kProxySocks4, Steps{CScriptedPeer::Read(9)}, 2, nullptr},
+        {"SOCKS5 silent", CClientSocket::kProxySocks5, Steps{CScriptedPeer::Read(3)}, 2, kSettingsWrong},
+        {"HTTP silent", CClientSocket::kProxyHttp, Steps{CScriptedPeer::ReadUntil("\r\n\r\n")}, 2, nullptr},
+        {"SOCKS4 dropping", CClientSocket::kProxySocks4, std::nullopt, 2, nullptr},
+        {"SOCKS5 dropping", CClientSocket::kProxySocks5, std::nullopt, 1, kCannotReach},
+        {"HTTP dropping", CClientSocket::kProxyHttp, std::nullopt, 2, nullptr},
     };
-    port.shortWaitMs = 1;
+    port.shortWaitMs = 50;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.script && !dropping.Drops()) {
+            ADD_FAILURE() << "the kernel answered a connect to a full accept queue";
+            continue;
+        }
+        sink.events.clear();
+        notices.messageBoxes.clear();
+        port.bounds.clear();
+        port.unboundedCalls = 0;
+        std::optional<CScriptedPeer> proxy;
+        if (c.script) proxy.emplace(*c.script);
+        UseProxy(c.type, proxy ? proxy->Port() : dropping.Port());
+        ExpectFailure(socket.ConnectAddress(kTarget, &sink), c.code, c.box);
+        ASSERT_FALSE(port.bounds.empty());
+        for (uint32_t ms : port.bounds) EXPECT_EQ(ms, CClientSocket::kHandshakeTimeoutMs);
+        EXPECT_EQ(port.unboundedCalls, 0);
+        socket.Close();
+    }
+}
+
+TEST_F(ProxyTest, RepliesInPiecesOrWithLongerAddressesLeaveNothingInTheStream) {
+    using P = CScriptedPeer;
+    auto frameBytes = [](uint32_t code) {
+        CPackage frame(code);
+        frame.WriteU32(0xC0FFEE);
+        frame.Finish();
+        return std::string(reinterpret_cast<const char*>(frame.Data()), frame.Length());
+    };
+    const std::string greeting = frameBytes(99);  // the target speaking first, right behind the answer
+    const std::string v6Grant = Bytes({5, 0, 0, 4}) + std::string(15, '\0') + Bytes({1, 0x1F, 0x90});
+    const std::string nameGrant = Bytes({5, 0, 0, 3, 13}) + "proxy.example" + Bytes({0x1F, 0x90});
+    const std::string established = "HTTP/1.1 200 Connection established\r\nProxy-agent: scripted/1.0\r\n\r\n";
+    struct Case {
+        const char* name;
+        int32_t type;
+        Steps handshake;  // the proxy's side, before it starts relaying (echoing)
+        bool greets;
+    } cases[] = {
+        {"SOCKS4 reply in two segments", CClientSocket::kProxySocks4,
+         {P::Read(9), P::Write(Bytes({0, 0x5A, 0})), P::Pause(30), P::Write(Bytes({0, 0, 0, 0, 0}))}, false},
+        {"SOCKS5 method reply and grant in pieces", CClientSocket::kProxySocks5,
+         {P::Read(3), P::Write(Bytes({5})), P::Pause(30), P::Write(Bytes({0})), P::Read(10),
+          P::Write(kSocks5Granted.substr(0, 3)), P::Pause(30), P::Write(kSocks5Granted.substr(3))},
+         false},
+        {"SOCKS5 grant with an IPv6 bound address", CClientSocket::kProxySocks5,
+         {P::Read(3), P::Write(Bytes({5, 0})), P::Read(10), P::Write(v6Grant + greeting)}, true},
+        {"SOCKS5 grant with a domain name bound address", CClientSocket::kProxySocks5,
+         {P::Read(3), P::Write(Bytes({5, 0})), P::Read(10), P::Write(nameGrant + greeting)}, true},
+        {"HTTP answer in two segments", CClientSocket::kProxyHttp,
+         {P::ReadUntil("\r\n\r\n"), P::Write(established.substr(0, 17)), P::Pause(30),
+          P::Write(established.substr(17))},
+         false},
+        {"HTTP blank line split", CClientSocket::kProxyHttp,
+         {P::ReadUntil("\r\n\r\n"), P::Write(established.substr(0, established.size() - 1)), P::Pause(30),
+          P::Write("\n")},
+         false},
+        {"HTTP answer with the target's first frame behind it", CClientSocket::kProxyHttp,
+         {P::ReadUntil("\r\n\r\n"), P::Write(established + greeting)}, true},
+        {"HTTP answer of exactly 1024 bytes", CClientSocket::kProxyHttp,
+         {P::ReadUntil("\r\n\r\n"), P::Write(HttpAnswerOf(CClientSocket::kMaxHttpAnswer) + greeting)}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        sink.frames.clear();
+        Steps script = c.handshake;
+        script.push_back(P::Echo());
+        CScriptedPeer proxy(script);
+        UseProxy(c.type, proxy.Port());
+        ASSERT_TRUE(socket.ConnectAddress(kTarget, &sink));
+        if (c.greets) {
+            ASSERT_TRUE(loop.PumpUntil([&] { return !sink.frames.empty(); }));
+            EXPECT_EQ(sink.frames[0].frame->Code(), 99u);
+            EXPECT_EQ(sink.frames[0].frame->ReadU32(), 0xC0FFEEu);
+        }
+        ExpectLoginExchange();
+        socket.Close();
+    }
+}
+
+TEST_F(ProxyTest, OverLongCredentialsAreRefusedUnsent) {
+    const std::string tooLong(CClientSocket::kMaxCredential + 1, 'x');
+    const std::string huge(16 << 20, 'x');  // a proxy that never reads must not see it at all
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::string user, password;
+        Steps script;
+        std::string wire;  // what the proxy got
+        const char* box;
+    } cases[] = {
+        {"HTTP user name", CClientSocket::kProxyHttp, huge, "pw", {}, "", nullptr},
+        {"HTTP password", CClientSocket::kProxyHttp, "user", tooLong, {}, "", nullptr},
+        {"SOCKS5 user name", CClientSocket::kProxySocks5, tooLong, "pw",
+         {CScriptedPeer::Read(4), CScriptedPeer::Write(Bytes({5, 2}))}, Bytes({5, 2, 0, 2}), kAuthFailed},
+    };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         sink.events.clear();
         notices.messageBoxes.clear();
-        port.timeouts.clear();
-        port.unboundedReceives = 0;
         CScriptedPeer proxy(c.script);
-        UseProxy(c.type, proxy.Port());
-        ExpectFailure(socket.ConnectAddress(kTarget, &sink), 2, c.box);
-        EXPECT_EQ(port.timeouts, std::vector<uint32_t>{5000});
-        EXPECT_EQ(port.unboundedReceives, 0);
+        UseProxy(c.type, proxy.Port(), 1, c.user, c.password);
+        ExpectFailure(socket.ConnectAddress(kTarget, &sink), 5, c.box);
+        if (!c.script.empty()) {
+            ASSERT_TRUE(proxy.Finish());
+        }
+        EXPECT_EQ(proxy.Received(), c.wire);
         socket.Close();
     }
 }
@@ -366,7 +525,7 @@ TEST_F(ProxyTest, WithoutTheUseProxyFlagTheConnectionIsDirect) {
     UseProxy(CClientSocket::kProxySocks5, proxy.Port());
     socket.SetUseProxy(0);
     ASSERT_TRUE(socket.Connect("127.0.0.1", echo.Port(), &sink));
-    ExpectFramedExchange();
+    ExpectLoginExchange();
     EXPECT_EQ(proxy.Received(), "");
 }
 

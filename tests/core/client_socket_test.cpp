@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,21 @@ std::string FrameBytes(uint32_t code, uint32_t bodyBytes) {
     return std::string(reinterpret_cast<const char*>(frame->Data()), frame->Length());
 }
 
+// The session's view as well: the events that named the current handle when they arrived.
+class CSessionSink : public test::CSocketTestSink {
+public:
+    std::vector<Event> current;
+    void OnClientSocket(SocketHandle handle, int event, int error) override {
+        if (socket && handle == socket->Handle()) current.push_back({handle, event, error});
+        CSocketTestSink::OnClientSocket(handle, event, error);
+    }
+    int CurrentCount(int event) const {
+        int n = 0;
+        for (const auto& e : current) n += e.event == event;
+        return n;
+    }
+};
+
 class ClientSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +64,7 @@ protected:
     CBsdStreamSocket port{loop};
     test::CRecordingNotices notices;
     CClientSocket socket{loop, port, notices};
-    test::CSocketTestSink sink;
+    CSessionSink sink;
 };
 
 TEST_F(ClientSocketTest, DirectConnectionCarriesFramesInOrder) {
@@ -79,37 +95,35 @@ TEST_F(ClientSocketTest, DirectConnectionCarriesFramesInOrder) {
     EXPECT_EQ(sink.receiveFailures, 0);
 }
 
-TEST_F(ClientSocketTest, UnreachableAddressConnectsLaterWithAnError) {
+TEST_F(ClientSocketTest, EveryFailedConnectReachesTheOwnerOnce) {
     const uint16_t nobody = test::PickFreeLoopbackPort();
-    ASSERT_TRUE(socket.Connect("127.0.0.1", nobody, &sink));
-    ASSERT_TRUE(loop.PumpUntil([&] { return sink.Count(kFdConnect) > 0; }));
-    EXPECT_EQ(sink.Last(kFdConnect)->error, kWsaConnRefused);
-    EXPECT_EQ(sink.Last(kFdConnect)->handle, socket.Handle());
-    for (int i = 0; i < 5; ++i) loop.PumpFds(1);
-    EXPECT_EQ(sink.Count(kFdClose), 0);  // a failed connect is no close
-    EXPECT_EQ(sink.events.size(), 1u);
-}
-
-TEST_F(ClientSocketTest, ImmediateFailuresStillReportConnectFinished) {
     struct Case {
         const char* host;
+        uint16_t port;
+        bool started;  // false: Connect says so, and no event follows
         int error;
-        bool socketCreated;
     } cases[] = {
-        {"", kWsaInvalidArgument, false},  // the lookup fails
-        {"255.255.255.255", 10051, true},  // no TCP to a broadcast address: fails inside connect
+        {"", 80, false, kWsaInvalidArgument},          // the lookup fails
+        {"255.255.255.255", 80, true, 10051},          // no TCP to a broadcast address: fails inside connect
+        {"127.0.0.1", nobody, true, kWsaConnRefused},  // refused, as the platform reports it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         sink.events.clear();
-        EXPECT_FALSE(socket.Connect(c.host, 80, &sink));
-        EXPECT_EQ(socket.LastError(), c.error);
-        EXPECT_EQ(socket.Handle() != kInvalidSocket, c.socketCreated);
-        loop.RunPosted();
-        ASSERT_EQ(sink.events.size(), 1u);
-        EXPECT_EQ(sink.events[0].event, kFdConnect);
-        EXPECT_EQ(sink.events[0].error, c.error);
-        EXPECT_EQ(sink.events[0].handle, socket.Handle());
+        sink.current.clear();
+        EXPECT_EQ(socket.Connect(c.host, c.port, &sink), c.started);
+        EXPECT_EQ(socket.Handle() != kInvalidSocket, c.started);
+        if (!c.started) {
+            EXPECT_EQ(socket.LastError(), c.error);
+        }
+        loop.PumpUntil([&] { return !sink.events.empty(); }, c.started ? 500 : 3);
+        for (int i = 0; i < 5; ++i) loop.PumpFds(1);
+        if (c.started) {
+            ASSERT_EQ(sink.current.size(), 1u);
+            EXPECT_EQ(sink.current[0].event, kFdConnect);
+            EXPECT_EQ(sink.current[0].error, c.error);
+        }
+        EXPECT_EQ(sink.events.size(), c.started ? 1u : 0u);  // a failed connect is no close either
         socket.Close();
     }
 }
@@ -146,30 +160,94 @@ TEST_F(ClientSocketTest, PeerEndComesAfterTheDataItSent) {
     }
 }
 
-TEST_F(ClientSocketTest, ReceiveErrorClosesQuietlyInTheHeaderAndFailsInTheBody) {
+TEST_F(ClientSocketTest, ReceiveFailureAtAnyStageEndsTheLinkLikeAClose) {
+    std::string impossible = FrameBytes(3, 11).substr(0, 9);
+    impossible[0] = 3;  // a length below the header's
     struct Case {
         const char* name;
-        std::string sent;  // what arrives before the reset
+        CScriptedPeer::Step last;  // after the bytes
+        std::string sent;
         CClientSocket::ReceiveResult result;
+        int error;
     } cases[] = {
-        {"header stage", FrameBytes(3, 11).substr(0, 4), CClientSocket::ReceiveResult::kIncomplete},
-        {"body stage", FrameBytes(3, 11).substr(0, 12), CClientSocket::ReceiveResult::kFailed},
+        {"header stage", CScriptedPeer::Reset(), FrameBytes(3, 11).substr(0, 4),
+         CClientSocket::ReceiveResult::kIncomplete, kWsaConnReset},
+        {"body stage", CScriptedPeer::Reset(), FrameBytes(3, 11).substr(0, 12), CClientSocket::ReceiveResult::kFailed,
+         kWsaConnReset},
+        {"impossible length", CScriptedPeer::Echo(), impossible, CClientSocket::ReceiveResult::kFailed,
+         kWsaConnAborted},
     };
+    sink.receiveOnReadable = false;  // the receive error must come first, before the platform sees the end
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sink.events.clear();
-        CScriptedPeer peer({CScriptedPeer::Write(c.sent), CScriptedPeer::Reset()});
+        sink.current.clear();
+        CScriptedPeer peer({CScriptedPeer::Write(c.sent), c.last});
         ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port(), &sink));
         ASSERT_TRUE(Connected());
-        ASSERT_TRUE(peer.Finish());
-        ASSERT_TRUE(loop.PumpUntil([&] { return sink.Count(kFdClose) > 0; }));
-        ASSERT_EQ(socket.Assembler().HeaderReceived(), std::min<size_t>(c.sent.size(), 9));
-        // A readable notification that was queued before the reset runs now.
-        EXPECT_EQ(socket.ReceiveFrame(), c.result);
-        EXPECT_EQ(socket.Handle(), kInvalidSocket);
+        sink.current.clear();
+        const SocketHandle handle = socket.Handle();
+        const int fd = port.FdOf(handle);
+        if (c.last.kind == CScriptedPeer::Step::kReset) {
+            ASSERT_TRUE(peer.Finish());
+        }
+        std::vector<CClientSocket::ReceiveResult> results;
+        for (int i = 0; i < 50 && loop.PostedCount() == 0; ++i) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            results.push_back(socket.ReceiveFrame());
+        }
+        EXPECT_EQ(results.back(), c.result);
+        loop.RunPosted();
+        for (int i = 0; i < 5; ++i) loop.PumpFds(1);
+        ASSERT_EQ(sink.current.size(), 1u) << "the session did not hear of the drop";
+        EXPECT_EQ(sink.current[0].event, kFdClose);
+        EXPECT_EQ(sink.current[0].error, c.error);
+        EXPECT_EQ(sink.Count(kFdClose), 1);
+        EXPECT_EQ(socket.Handle(), handle);  // until the session closes it
         EXPECT_EQ(socket.Assembler().HeaderReceived(), 0u);
         EXPECT_FALSE(socket.Assembler().HoldsFrameBuffer());
+        EXPECT_FALSE(socket.Send("x", 1));
+        socket.Close();
+        EXPECT_EQ(socket.Handle(), kInvalidSocket);
     }
+}
+
+TEST_F(ClientSocketTest, SendQueuePastItsBoundEndsTheLink) {
+    test::CLoopbackListener listener(4096);
+    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.Port(), &sink));
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(Connected());
+    sink.current.clear();
+    const SocketHandle handle = socket.Handle();
+
+    // Nobody reads: the queue fills until a frame would pass the bound.
+    bool refused = false;
+    for (uint32_t seq = 0; seq < 200 && !refused; ++seq) {
+        auto frame = MakeFrame(2, seq, 16 * 1024);
+        refused = !SendFrame(*frame);
+        EXPECT_LE(socket.PendingSendBytes(), CClientSocket::kMaxUnsentBytes);
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(socket.LastError(), kWsaNoBuffers);
+    EXPECT_FALSE(SendFrame(*MakeFrame(2, 0, 1)));
+    loop.RunPosted();
+    for (int i = 0; i < 5; ++i) loop.PumpFds(1);
+    ASSERT_EQ(sink.current.size(), 1u);
+    EXPECT_EQ(sink.current[0].event, kFdClose);
+    EXPECT_EQ(sink.current[0].error, kWsaNoBuffers);
+    EXPECT_EQ(sink.Count(kFdClose), 1);
+    EXPECT_EQ(socket.Handle(), handle);
+    EXPECT_EQ(socket.PendingSendBytes(), 0u);
+
+    // The server learns of it too: what was sent, then the end of the stream.
+    pollfd p{peer, POLLIN, 0};
+    ssize_t n = 1;
+    char buffer[65536];
+    for (int i = 0; i < 1000 && n > 0 && ::poll(&p, 1, 1000) > 0; ++i) n = ::recv(peer, buffer, sizeof buffer, 0);
+    EXPECT_EQ(n, 0);
+    ::close(peer);
 }
 
 TEST_F(ClientSocketTest, SendThatDoesNotFitGoesOnAtTheNextWritableEventInOrder) {

@@ -237,6 +237,9 @@ void CScriptedPeer::Run() {
             case Step::kWrite:
                 WriteAll(fd, step.bytes.data(), step.bytes.size());
                 break;
+            case Step::kPause:
+                ::poll(nullptr, 0, int(step.count));
+                break;
             case Step::kReset: {
                 const linger abortive{1, 0};
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
@@ -269,6 +272,32 @@ void CScriptedPeer::Run() {
         }
         ::close(fd);
     }
+}
+
+// ---- CDroppingListener ----
+
+CDroppingListener::CDroppingListener() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa = Loopback(0);
+    socklen_t len = sizeof sa;
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_fd, 0) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return;
+    m_port = ntohs(sa.sin_port);
+    // Backlog 0 holds one connection: this one, never accepted.
+    m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(m_filler, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return;
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (::connect(probe, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 && errno == EINPROGRESS) {
+        pollfd p{probe, POLLOUT, 0};
+        m_drops = ::poll(&p, 1, 200) == 0;
+    }
+    ::close(probe);
+}
+
+CDroppingListener::~CDroppingListener() {
+    if (m_filler >= 0) ::close(m_filler);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 // ---- CServerProcess ----

@@ -55,13 +55,15 @@ private:
 class CScriptedPeer {
 public:
     struct Step {
-        enum Kind { kRead, kReadUntil, kWrite, kClose, kReset, kEcho } kind;
-        size_t count = 0;   // kRead: bytes to read (fewer when the client ends first)
+        enum Kind { kRead, kReadUntil, kWrite, kPause, kClose, kReset, kEcho } kind;
+        size_t count = 0;   // kRead: bytes to read (fewer when the client ends first); kPause: ms
         std::string bytes;  // kWrite: what to send; kReadUntil: the text that ends the read
     };
     static Step Read(size_t n) { return {Step::kRead, n, {}}; }
     static Step ReadUntil(std::string end) { return {Step::kReadUntil, 0, std::move(end)}; }
     static Step Write(std::string bytes) { return {Step::kWrite, 0, std::move(bytes)}; }
+    // Lets what was written so far leave as a segment of its own before the next write.
+    static Step Pause(size_t ms) { return {Step::kPause, ms, {}}; }
     static Step Close() { return {Step::kClose, 0, {}}; }
     static Step Reset() { return {Step::kReset, 0, {}}; }  // abortive close: the client sees a reset
     static Step Echo() { return {Step::kEcho, 0, {}}; }
@@ -84,6 +86,23 @@ private:
     bool m_done = false;
     std::string m_received;
     std::thread m_thread;
+};
+
+// A loopback port that never answers a connection attempt, as behind a firewall that drops
+// packets: its accept queue is kept full, so the kernel drops further SYNs.
+class CDroppingListener {
+public:
+    CDroppingListener();
+    ~CDroppingListener();
+    uint16_t Port() const { return m_port; }
+    // Whether a probe connect indeed went unanswered (some kernels may not drop).
+    bool Drops() const { return m_drops; }
+
+private:
+    int m_fd = -1;
+    int m_filler = -1;
+    uint16_t m_port = 0;
+    bool m_drops = false;
 };
 
 // A child process started by a test and stopped (SIGTERM, then waited for) by it.
