@@ -9,6 +9,7 @@
 #include "core/client_socket.h"
 #include "core/hall_event.h"
 #include "core/hall_link.h"
+#include "core/own_profile.h"
 #include "core/ports/datagram_socket_port.h"
 #include "core/ports/dialog_port.h"
 #include "core/ports/event_loop.h"
@@ -62,27 +63,6 @@ enum MainCommand : int {
 
 // Exit modes: what happens when the hall closes.
 enum ExitMode : int { kExitClose = 0, kExitKeepRunning = 1, kExitAsk = 2, kExitAskOnce = 10 };
-
-// The signed-in user as the hall hands it over and LoginReply completes it.
-struct OwnProfile {
-    int32_t m_userId = 0;
-    int32_t m_hallValue = 0;
-    std::string m_account;
-    std::string m_nickname;
-    int32_t m_member = 0;
-    int32_t m_face = 0;
-    int32_t m_listUserId = 0;
-    int32_t m_friendListVersion = 0;
-    int32_t m_storedValue = 0;
-    int32_t m_figure = 0;
-    int32_t m_memberExpiry = 0;
-    int32_t m_gender = 0;
-    int32_t m_enemyListVersion = 0;
-    uint8_t m_online = 0;
-    std::string m_password;  // the hall's password text: kept in memory only, never logged or stored
-    std::string m_text1;
-    std::string m_text2;
-};
 
 // The main window as the core object: it owns the session state and has one entry point per event.
 // Front ends translate their events into these calls; the core answers only through the ports.

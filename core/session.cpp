@@ -28,8 +28,11 @@ void CMainDlg::StartAttempt() {
             m_udpMode = 0;
             m_attemptCount = 0;
             m_clientSocket.Close();
-            // Every failure of the connect, also one at once, comes back as the connect-finished event.
-            m_clientSocket.Connect(m_currentServer.m_address, uint16_t(m_currentServer.m_port), this);
+            // A connect that cannot even start (no socket, a name that does not resolve) raises no event: it is
+            // a failed connect all the same, or the session would wait for ever. Every later failure arrives
+            // once, as the connect-finished event.
+            if (!m_clientSocket.Connect(m_currentServer.m_address, uint16_t(m_currentServer.m_port), this))
+                OnTcpConnectFailed();
         } else {
             CUdpConnection* connection = m_udpChannel.OpenConnection(m_currentServer.m_address, m_currentServer.m_port);
             m_udpServerConnection = connection ? connection->Handle() : 0;
