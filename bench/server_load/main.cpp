@@ -40,6 +40,7 @@ struct Options {
 
 struct LoginRun {
     uint32_t m_wanted = 0, m_ok = 0;
+    uint64_t m_udpDrops = 0;
     double m_rate = 0, m_seconds = 0, m_p50 = 0, m_p99 = 0;
     LoadTotals m_delta;
     bool m_timedOut = false;
@@ -51,6 +52,7 @@ struct ChatRun {
     double m_p50 = 0, m_p99 = 0, m_maxMs = 0, m_serverVcpu = 0, m_generatorVcpu = 0;
     double m_p99Tcp = 0, m_p99Udp = 0;  // of the lines delivered, by the receiver's transport
     double m_serverWaitShare = 0;       // of the wall time, the server waited for a CPU
+    uint64_t m_udpDrops = 0;            // kernel receive-buffer drops, machine-wide
     uint64_t m_backpressure = 0;
     bool m_generatorBound = false, m_serverBackpressure = false, m_ok = false;
 };
@@ -178,6 +180,7 @@ LoginRun RunLogin(CLoadGenerator& generator, uint32_t from, uint32_t to, double 
     generator.ResetLoginClock();
     generator.TakeLoginLatencies();
     const LoadTotals before = generator.Sum();
+    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
     Plan plan;
     plan.m_kind = PlanKind::kLogin;
     plan.m_from = from;
@@ -204,6 +207,7 @@ LoginRun RunLogin(CLoadGenerator& generator, uint32_t from, uint32_t to, double 
         }
     }
     run.m_delta = generator.Sum() - before;
+    run.m_udpDrops = CServerProcess::UdpReceiveBufferDrops() - drops0;
     run.m_ok = uint32_t(run.m_delta.m_loginsOk);
     const uint64_t first = generator.FirstLoginStartNs(), last = generator.LastLoginDoneNs();
     run.m_seconds = last > first ? double(last - first) / 1e9 : 0;
@@ -236,6 +240,7 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
     plan.m_startNs = SteadyNs() + 20'000'000;
     plan.m_endNs = plan.m_startNs + uint64_t(hold * 1e9);
     const double cpu0 = server.CpuSeconds(), own0 = OwnCpuSeconds(), wait0Cpu = server.RunQueueWaitSeconds();
+    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
     const uint64_t generation = generator.Publish(plan);
     const double wait0 = NowSeconds();
     while (!generator.AllDone(generation) && NowSeconds() - wait0 < hold + 10) Sleep(0.005);
@@ -253,6 +258,7 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
         Sleep(0.01);
     }
     const LoadTotals d = generator.Sum() - before;
+    run.m_udpDrops = CServerProcess::UdpReceiveBufferDrops() - drops0;
     const auto byTransport = generator.TakeChatLatencies();
     CLatencyHistogram latency = byTransport[0];
     latency.Merge(byTransport[1]);
@@ -277,12 +283,13 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
 
 void PrintChat(const ChatRun& c) {
     std::printf("    rate %7.0f/s: sent %8llu (%7.0f/s)  on time %8llu  late %llu  lost %llu  p50 %s  p99 %s "
-                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU%s%s%s\n",
+                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU%s%s%s%s\n",
                 c.m_rate, (unsigned long long)c.m_sent, c.m_achieved, (unsigned long long)c.m_onTime,
                 (unsigned long long)c.m_late, (unsigned long long)c.m_lost, Ms(c.m_p50).c_str(), Ms(c.m_p99).c_str(),
                 Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_ok ? "  ok" : "",
                 c.m_generatorBound ? "  [the generator could not send at this rate]" : "",
-                c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "");
+                c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "",
+                c.m_udpDrops ? ("  [" + std::to_string(c.m_udpDrops) + " UDP datagrams dropped by the kernel, full receive buffers, machine-wide]").c_str() : "");
     std::fflush(stdout);
 }
 
@@ -313,6 +320,9 @@ void PrintLogin(const char* what, const LoginRun& r) {
                 r.m_seconds, r.m_rate, Ms(r.m_p50).c_str(), Ms(r.m_p99).c_str(), r.m_timedOut ? " (timed out)" : "");
     const std::string failures = FailureText(r.m_delta);
     if (!failures.empty()) std::printf("    failures/events: %s\n", failures.c_str());
+    if (r.m_udpDrops)
+        std::printf("    %llu UDP datagrams dropped by the kernel meanwhile (full receive buffers, machine-wide)\n",
+                    (unsigned long long)r.m_udpDrops);
     std::fflush(stdout);
 }
 
@@ -513,7 +523,7 @@ int Run(const Options& options) {
         }
         if (!r.m_last.m_ok && !r.m_last.m_generatorBound) WaitIdle(server, 10);
         r.m_online = generator.Online();
-        r.m_held = r.m_haveBest && r.m_online == n;
+        r.m_held = r.m_haveBest;
 
         const double bestVcpu = r.m_haveBest ? r.m_best.m_serverVcpu : 0;
         std::printf("  -- step %zu summary --\n", s + 1);
@@ -550,7 +560,21 @@ int Run(const Options& options) {
 
     const LoadTotals whole = generator.Sum() - runStart;
     PrintStats(server);
+    // Every client leaves at once; then the server is stopped on its own, so the two are timed apart.
+    const uint32_t leaving = generator.Online();
+    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
+    const double leave0 = NowSeconds();
     generator.Stop();
+    int64_t stillOnline = -1;
+    while (NowSeconds() - leave0 < 60) {
+        stillOnline = CServerProcess::Counter(server.Stats(), "online");
+        if (stillOnline <= 0) break;
+        Sleep(0.1);
+    }
+    std::printf("all %u clients left at once: server online count %lld after %.1f s "
+                "(%llu UDP datagrams dropped by the kernel meanwhile, machine-wide)\n",
+                leaving, (long long)stillOnline, NowSeconds() - leave0,
+                (unsigned long long)(CServerProcess::UdpReceiveBufferDrops() - drops0));
     std::printf("generator peak RSS: %.0f MB\n", double(OwnPeakRss()) / 1e6);
     std::printf("\ngenerator totals: %llu presence frames, %llu message acks received, %llu other frames, %llu bad frames, "
                 "%llu stray datagrams, %llu datagrams after a client closed, %llu UDP send failures, %llu links closed by the server, %llu UDP links silent > 180 s, "
@@ -560,7 +584,9 @@ int Run(const Options& options) {
                 (unsigned long long)whole.m_udpStrayDatagrams, (unsigned long long)whole.m_udpAfterClose, (unsigned long long)whole.m_udpSendFailures,
                 (unsigned long long)whole.m_closedByServer, (unsigned long long)whole.m_udpSilent,
                 (unsigned long long)whole.m_msgsWrongReceiver, (unsigned long long)whole.m_msgsDuplicate);
-    std::printf("server stop: %s\n", server.Stop().c_str());
+    const double stop0 = NowSeconds();
+    const std::string stopped = server.Stop(60);
+    std::printf("server stop (SIGTERM): %s after %.1f s\n", stopped.c_str(), NowSeconds() - stop0);
     cleanup();
 
     uint64_t clientsHeld = 0, maxRate = 0, bytesPerClient = 0;

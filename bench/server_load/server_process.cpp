@@ -151,11 +151,11 @@ std::vector<std::string> CServerProcess::RecentOutput() {
     return {m_output.begin(), m_output.end()};
 }
 
-std::string CServerProcess::Stop() {
+std::string CServerProcess::Stop(double limitSeconds) {
     if (m_pid <= 0) return "not running";
     kill(m_pid, SIGTERM);
     std::string result = "did not stop";
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < int(limitSeconds * 20); ++i) {
         const pid_t r = waitpid(m_pid, &m_status, WNOHANG);
         if (r == m_pid) {
             result = StatusText(m_status);
@@ -166,7 +166,7 @@ std::string CServerProcess::Stop() {
     if (result == "did not stop") {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &m_status, 0);
-        result = "did not stop within 20 s after SIGTERM (killed)";
+        result = "did not stop within " + std::to_string(int(limitSeconds)) + " s after SIGTERM (killed)";
     }
     m_pid = -1;
     if (m_drain.joinable()) m_drain.join();
@@ -206,6 +206,20 @@ double CServerProcess::CpuSeconds() const {
         if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+uint64_t CServerProcess::UdpReceiveBufferDrops() {
+    std::ifstream in("/proc/net/snmp");
+    std::string header, values;
+    while (std::getline(in, header)) {
+        if (header.rfind("Udp:", 0) != 0 || !std::getline(in, values)) continue;
+        std::istringstream names(header), numbers(values);
+        std::string name, number;
+        while (names >> name && numbers >> number) {
+            if (name == "RcvbufErrors") return std::strtoull(number.c_str(), nullptr, 10);
+        }
+    }
+    return 0;
 }
 
 double CServerProcess::RunQueueWaitSeconds() const {

@@ -22,8 +22,8 @@ public:
 
     // Starts `serve` and waits (up to `timeoutSeconds`) for its ready line. False with `error` set.
     bool Start(const std::string& dataDir, const std::string& logPath, int timeoutSeconds, std::string& error);
-    // SIGTERM, then waits up to 20 s (then SIGKILL). Returns the exit status text.
-    std::string Stop();
+    // SIGTERM, then waits up to `limitSeconds` (then SIGKILL). Returns the exit status text.
+    std::string Stop(double limitSeconds = 20);
 
     bool Alive();
     pid_t Pid() const { return m_pid; }
@@ -42,6 +42,8 @@ public:
     std::string Stats() const;
     // A counter of a flat JSON object, -1 when absent.
     static int64_t Counter(const std::string& json, const std::string& name);
+    // Datagrams the kernel dropped for full UDP receive buffers, machine-wide (/proc/net/snmp).
+    static uint64_t UdpReceiveBufferDrops();
 
     // The last lines the server printed on its standard output after the ready line.
     std::vector<std::string> RecentOutput();
