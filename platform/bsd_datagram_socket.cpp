@@ -19,6 +19,8 @@ constexpr int kReceiveBufferBytes = 1 << 20;
 // What the kernel takes in one segmented send.
 constexpr size_t kMaxSegments = 64;
 constexpr size_t kMaxSegmentedBytes = 65000;
+// Error reports a single readiness test or batch read reads past before it gives up.
+constexpr int kReadErrorsPerCall = 8;
 
 // inet_ntop without the formatted printing it goes through: this runs once per datagram read.
 void AddressText(uint32_t networkOrder, char (&text)[16]) {
@@ -79,9 +81,10 @@ bool CBsdDatagramSocketPort::SendTo(DatagramSocket socket, const uint8_t* bytes,
     if (socket < 0 || port < 0 || port > 65535) return false;
     uint32_t resolved = 0;
     if (!Resolve(address, resolved)) return false;
-    if (m_holds > 0) {
-        m_held.push_back({socket, resolved, htons(uint16_t(port)), m_heldBytes.size(), length});
-        m_heldBytes.insert(m_heldBytes.end(), bytes, bytes + length);
+    // Behind datagrams still waiting for room, a new one waits too: nothing overtakes them.
+    if (m_holds > 0 || Backlog() > 0) {
+        Queue(socket, resolved, htons(uint16_t(port)), bytes, length);
+        if (m_holds == 0) SendHeld();
         return true;
     }
     sockaddr_in to{};
@@ -91,13 +94,63 @@ bool CBsdDatagramSocketPort::SendTo(DatagramSocket socket, const uint8_t* bytes,
     return SendOne(socket, bytes, length, to) == ssize_t(length);
 }
 
+void CBsdDatagramSocketPort::Queue(DatagramSocket socket, uint32_t address, uint16_t port, const uint8_t* bytes,
+                                   size_t length) {
+    // A full queue first tries to leave early, which keeps the order (unless it just found no room); what
+    // still cannot leave gives way oldest first, so a socket that never drains cannot make the queue grow
+    // without limit.
+    if (!m_stalled && (Backlog() >= kMaxQueuedDatagrams || m_heldLiveBytes + length > kMaxQueuedBytes)) SendHeld();
+    while (Backlog() > 0 && (Backlog() >= kMaxQueuedDatagrams || m_heldLiveBytes + length > kMaxQueuedBytes)) {
+        m_heldLiveBytes -= m_held[m_heldFirst].length;
+        ++m_heldFirst;
+    }
+    if (m_heldFirst > 0 && m_heldFirst * 2 >= m_held.size()) Compact();
+    m_held.push_back({socket, address, port, m_heldBytes.size(), length});
+    m_heldBytes.insert(m_heldBytes.end(), bytes, bytes + length);
+    m_heldLiveBytes += length;
+}
+
+void CBsdDatagramSocketPort::Compact() {
+    if (m_heldFirst == 0) return;
+    if (m_heldFirst >= m_held.size()) {
+        m_held.clear();
+        m_heldBytes.clear();
+        m_heldFirst = 0;
+        return;
+    }
+    const size_t shift = m_held[m_heldFirst].offset;
+    m_held.erase(m_held.begin(), m_held.begin() + long(m_heldFirst));
+    m_heldBytes.erase(m_heldBytes.begin(), m_heldBytes.begin() + long(shift));
+    for (Held& h : m_held) h.offset -= shift;
+    m_heldFirst = 0;
+}
+
 void CBsdDatagramSocketPort::Flush() {
     if (m_holds > 0) --m_holds;
     if (m_holds == 0) SendHeld();
 }
 
+void CBsdDatagramSocketPort::KeepOnly(const std::vector<uint8_t>& keep) {
+    if (std::find(keep.begin(), keep.end(), 0) == keep.end()) return;  // all of them: nothing moves
+    std::vector<Held> held;
+    std::vector<uint8_t> bytes;
+    m_heldLiveBytes = 0;
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (!keep[i]) continue;
+        Held h = m_held[i];
+        bytes.insert(bytes.end(), m_heldBytes.begin() + long(h.offset), m_heldBytes.begin() + long(h.offset + h.length));
+        h.offset = bytes.size() - h.length;
+        m_heldLiveBytes += h.length;
+        held.push_back(h);
+    }
+    m_held.swap(held);
+    m_heldBytes.swap(bytes);
+    m_heldFirst = 0;
+}
+
 void CBsdDatagramSocketPort::SendHeld() {
     static_assert(sizeof(Control::bytes) >= CMSG_SPACE(sizeof(uint16_t)));
+    Compact();
     if (m_held.empty()) return;
     const size_t count = m_held.size();
     // Consecutive datagrams from one socket to one peer, all of one length but the last, which may be
@@ -154,12 +207,27 @@ void CBsdDatagramSocketPort::SendHeld() {
         }
         m_messages[r].msg_len = 0;
     }
+    // No room in the socket's buffer or the device's queue (EAGAIN, ENOBUFS): the datagram and everything
+    // after it from that socket wait for the next flush, in order. Other sockets go on.
+    auto noRoom = [](int error) { return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS; };
+    std::vector<uint8_t> keep;
+    std::vector<DatagramSocket> full;
+    auto keepFrom = [&](size_t datagram, DatagramSocket socket) {
+        if (keep.empty()) keep.assign(count, 0);
+        for (size_t k = datagram; k < count; ++k)
+            if (m_held[k].socket == socket) keep[k] = 1;
+        full.push_back(socket);
+    };
     // One call per run of the same socket keeps the order of the whole queue.
     size_t r = 0;
     while (r < messages) {
         const DatagramSocket socket = m_held[m_runs[r].first].socket;
         size_t end = r + 1;
         while (end < messages && m_held[m_runs[end].first].socket == socket) ++end;
+        if (std::find(full.begin(), full.end(), socket) != full.end()) {
+            r = end;  // kept already, with everything after it from this socket
+            continue;
+        }
         while (r < end) {
             const int sent = ::sendmmsg(socket, &m_messages[r], unsigned(end - r), MSG_NOSIGNAL);
             if (sent > 0) {
@@ -169,18 +237,40 @@ void CBsdDatagramSocketPort::SendHeld() {
             if (sent < 0 && errno == EINTR) continue;
             const int error = errno;
             const Run& run = m_runs[r];
+            if (noRoom(error)) {
+                keepFrom(run.first, socket);
+                r = end;
+                break;
+            }
             if (run.count > 1) {
                 // Segmentation refused (an old kernel, a device without checksum offload): one by one, now
                 // and from here on.
                 if (error == EIO || error == EINVAL || error == ENOPROTOOPT || error == EOPNOTSUPP) m_segmenting = false;
-                for (size_t k = run.first; k < run.first + run.count; ++k)
-                    SendOne(socket, m_heldBytes.data() + m_held[k].offset, m_held[k].length, m_peers[r]);
+                bool stopped = false;
+                for (size_t k = run.first; k < run.first + run.count && !stopped; ++k) {
+                    if (SendOne(socket, m_heldBytes.data() + m_held[k].offset, m_held[k].length, m_peers[r]) < 0 &&
+                        noRoom(errno)) {
+                        keepFrom(k, socket);
+                        stopped = true;
+                    }
+                }
+                if (stopped) {
+                    r = end;
+                    break;
+                }
             }
-            ++r;  // as with a failed sendto, a datagram that could not be handed over is dropped
+            ++r;  // as with a failed sendto, a datagram refused for good is dropped
         }
     }
-    m_held.clear();
-    m_heldBytes.clear();
+    m_stalled = !keep.empty();
+    if (keep.empty()) {
+        m_held.clear();
+        m_heldBytes.clear();
+        m_heldLiveBytes = 0;
+        m_heldFirst = 0;
+        return;
+    }
+    KeepOnly(keep);
 }
 
 bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
@@ -189,27 +279,33 @@ bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
     if (p.waiting) return true;
     // Room for anything the channel accepts and enough to tell an overlong datagram by its length.
     uint8_t buffer[2048];
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t n;
-    do {
-        // MSG_TRUNC reports the full length of a datagram longer than the buffer, so the caller can refuse it.
-        n = ::recvfrom(socket, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                       &fromLength);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        // A pending error (an ICMP report) was consumed by this read; something else may wait behind it.
-        return errno != EAGAIN && errno != EWOULDBLOCK && Waiting(socket);
+    // Each error report (ICMP) consumes one read and may hide a datagram behind it; a few in a row are
+    // allowed for, and an error that persists (a closed descriptor) ends the test.
+    for (int attempt = 0; attempt < kReadErrorsPerCall; ++attempt) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        ssize_t n;
+        do {
+            // MSG_TRUNC reports the full length of a datagram longer than the buffer, so the caller can
+            // refuse it.
+            n = ::recvfrom(socket, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+            continue;
+        }
+        if (from.sin_family != AF_INET) continue;
+        p.waiting = true;
+        p.length = long(n);
+        p.bytes.assign(buffer, buffer + std::min<size_t>(size_t(n), sizeof buffer));
+        char text[16];
+        AddressText(from.sin_addr.s_addr, text);
+        p.address = text;
+        p.port = ntohs(from.sin_port);
+        return true;
     }
-    if (from.sin_family != AF_INET) return Waiting(socket);
-    p.waiting = true;
-    p.length = long(n);
-    p.bytes.assign(buffer, buffer + std::min<size_t>(size_t(n), sizeof buffer));
-    char text[16];
-    AddressText(from.sin_addr.s_addr, text);
-    p.address = text;
-    p.port = ntohs(from.sin_port);
-    return true;
+    return false;
 }
 
 long CBsdDatagramSocketPort::Read(DatagramSocket socket, uint8_t* buffer, size_t capacity, std::string& address,
@@ -241,7 +337,7 @@ int CBsdDatagramSocketPort::ReadMany(DatagramSocket socket, DatagramSlot* slots,
     m_vectors.resize(std::max(m_vectors.size(), room));
     m_peers.resize(std::max(m_peers.size(), room));
     // Each error report (ICMP) that a call consumes ends it early; a few in a row are allowed for.
-    for (int errors = 0; filled < count && errors < 8;) {
+    for (int errors = 0; filled < count && errors < kReadErrorsPerCall;) {
         const unsigned want = unsigned(count - filled);
         for (unsigned i = 0; i < want; ++i) {
             DatagramSlot& slot = slots[filled + int(i)];
@@ -287,8 +383,15 @@ int CBsdDatagramSocketPort::LocalPort(DatagramSocket socket) {
 }
 
 void CBsdDatagramSocketPort::Close(DatagramSocket socket) {
-    // What was said from this socket leaves before it closes.
+    // What was said from this socket leaves before it closes; what still finds no room goes with it, as
+    // the descriptor's number may soon name another socket.
     SendHeld();
+    if (Backlog() > 0) {
+        std::vector<uint8_t> keep(m_held.size());
+        for (size_t i = 0; i < m_held.size(); ++i) keep[i] = m_held[i].socket != socket;
+        KeepOnly(keep);
+        m_stalled = Backlog() > 0;
+    }
     m_pending.erase(socket);
     if (socket >= 0) ::close(socket);
 }

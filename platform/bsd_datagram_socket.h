@@ -30,12 +30,24 @@ public:
     void HoldSends() override { ++m_holds; }
     void Flush() override;
 
+    // Datagrams queued and not yet handed to the network: held ones, and those that found no room in the
+    // socket's buffer (EAGAIN, ENOBUFS) and leave, in order, at the next flush or send.
+    size_t Backlog() const { return m_held.size() - m_heldFirst; }
+    // Beyond these the oldest queued datagrams are dropped.
+    static constexpr size_t kMaxQueuedDatagrams = 4096;
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;
+
     // The one instance the client and the tests share (UI thread only).
     static CBsdDatagramSocketPort& Instance();
 
 private:
-    // Sends everything queued, in order, whatever the holds.
+    // Sends everything queued, in order, whatever the holds; keeps what finds no room.
     void SendHeld();
+    void Queue(DatagramSocket socket, uint32_t address, uint16_t port, const uint8_t* bytes, size_t length);
+    // Drops the datagrams given up at the front of the queue.
+    void Compact();
+    // Keeps the queued datagrams marked in `keep`, in order.
+    void KeepOnly(const std::vector<uint8_t>& keep);
     // Dotted text to an IPv4 address; remembers the last one, as a channel mostly talks to one peer.
     bool Resolve(const std::string& address, uint32_t& networkOrder);
 
@@ -71,7 +83,10 @@ private:
     bool m_segmenting = true;
     std::vector<Run> m_runs;
     std::vector<Control> m_controls;
-    std::vector<Held> m_held;
+    std::vector<Held> m_held;  // live from m_heldFirst on; the ones before were dropped
+    size_t m_heldFirst = 0;
+    size_t m_heldLiveBytes = 0;
+    bool m_stalled = false;  // the last flush found no room for some of the queue
     std::vector<uint8_t> m_heldBytes;
     std::string m_lastAddress;
     uint32_t m_lastResolved = 0;

@@ -156,6 +156,14 @@ CUdpConnection* CUdpChannel::SendTo(const uint8_t* bytes, size_t length, std::st
 void CUdpChannel::OnConnectDatagram(DatagramSocket socket, std::string_view address, int port,
                                     PollResult& result) {
     if (CUdpConnection* old = FindConnection(address, port)) {
+        // A connect from the endpoint of a connection accepted within the connect time-out is a late copy of
+        // the one that opened it: the other side keeps numbering its pieces on that connection, so
+        // replacing it would acknowledge them into a connection that never delivers them. It only gets the
+        // accept again (the first may have been lost). A restarted peer comes later than that.
+        if (old->AcceptedWithin(m_clock, kConnectTimeoutMs)) {
+            old->SendControl(kDatagramAccept);
+            return;
+        }
         auto taken = TakeConnection(old);
         taken->SetState(kStateIdle);
         result.reset.push_back(std::move(taken));
@@ -163,6 +171,7 @@ void CUdpChannel::OnConnectDatagram(DatagramSocket socket, std::string_view addr
     auto connection = std::make_unique<CUdpConnection>(m_nextHandle++, m_port, socket, address, port, m_clock);
     CUdpConnection* accepted = connection.get();
     accepted->SetState(kStateConnected);
+    accepted->SetAccepted(m_clock);
     accepted->SendControl(kDatagramAccept);
     AddConnection(std::move(connection));
     AppendOnce(result.connected, accepted);

@@ -42,6 +42,14 @@ public:
     // A keep-alive arrived.
     void OnKeepAlive() { m_lastAlive = m_clock; }
 
+    // Marks a connection that the channel created for a connect datagram it received at `clock`.
+    void SetAccepted(uint32_t clock) {
+        m_accepted = true;
+        m_acceptedAt = clock;
+    }
+    // Whether this connection was created for a received connect less than `ms` before `clock`.
+    bool AcceptedWithin(uint32_t clock, uint32_t ms) const { return m_accepted && uint32_t(clock - m_acceptedAt) < ms; }
+
 private:
     void SendDuePieces();
     bool CanSend() const { return m_state == kStateConnected && m_socket != kNoSocket; }
@@ -51,6 +59,8 @@ private:
     uint32_t m_lastKeepAlive = 0;
     IDatagramSocketPort& m_port;
     uint32_t m_handle;
+    bool m_accepted = false;
+    uint32_t m_acceptedAt = 0;
 };
 
 }  // namespace zq

@@ -1,6 +1,10 @@
 // The UDP channel against a raw loopback socket that plays the other end byte by byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "support/send_faults.h"
 #include "udp_test_helpers.h"
 
 namespace zq::test {
@@ -12,6 +16,9 @@ constexpr const char* kLoopback = "127.0.0.1";
 class UdpChannelTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Set up again: the raw side starts afresh, as a restarted peer does, which comes later than the
+        // connect time-out.
+        if (end.channel.FindConnection(kLoopback, remote.Port())) now += kConnectTimeoutMs;
         remote.SendTo(end.Port(), MakeDatagram(kDatagramConnect));
         TickNews news = Step();
         ASSERT_EQ(news.connected.size(), 1u);
@@ -140,27 +147,45 @@ TEST_F(UdpChannelTest, SilenceOverThreeMinutesBreaksUnlessKeepAlivesArrive) {
     }
 }
 
-TEST_F(UdpChannelTest, ConnectFromTheSameEndpointReplacesTheConnection) {
-    const uint32_t first = connection->Handle();
-    Send(MakeDatagram(kDatagramConnect));
-    TickNews news = Step();
-    EXPECT_EQ(news.reset, std::vector<uint32_t>{first});
-    ASSERT_EQ(news.connected.size(), 1u);
-    EXPECT_NE(news.connected[0], first);
-    EXPECT_EQ(end.channel.FindByHandle(first), nullptr);
-    CUdpConnection* second = end.channel.FindConnection(kLoopback, remote.Port());
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Handle(), news.connected[0]);
-    EXPECT_EQ(second->State(), kStateConnected);
-    EXPECT_EQ(end.channel.Connections().size(), 1u);
-    EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAccept), 1);
+TEST_F(UdpChannelTest, ConnectFromTheSameEndpointReplacesTheConnectionOnlyAfterTheConnectTimeOut) {
+    // Counted from the connection's creation: a younger one is opened by the very connect that arrives
+    // again (a copy), an older one belongs to a peer that has since restarted.
+    struct Case {
+        uint32_t age;
+        bool replaced;
+    };
+    for (const Case& c : {Case{100, false}, Case{kConnectTimeoutMs - 100, false}, Case{kConnectTimeoutMs, true}}) {
+        SCOPED_TRACE(c.age);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const uint32_t first = connection->Handle();
+        if (c.age > 100) Step(c.age - 100);
+        Send(MakeDatagram(kDatagramConnect));
+        TickNews news = Step();
+        EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAccept), 1) << "answered either way";
+        EXPECT_EQ(end.channel.Connections().size(), 1u);
+        CUdpConnection* found = end.channel.FindConnection(kLoopback, remote.Port());
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->State(), kStateConnected);
+        if (!c.replaced) {
+            EXPECT_TRUE(news.reset.empty() && news.connected.empty());
+            EXPECT_EQ(found, connection);
+            continue;
+        }
+        EXPECT_EQ(news.reset, std::vector<uint32_t>{first});
+        ASSERT_EQ(news.connected.size(), 1u);
+        EXPECT_NE(news.connected[0], first);
+        EXPECT_EQ(end.channel.FindByHandle(first), nullptr);
+        EXPECT_EQ(found->Handle(), news.connected[0]);
+        connection = found;
+    }
 
     // Handles keep counting across a restart of the channel.
-    const uint32_t secondHandle = second->Handle();
+    const uint32_t secondHandle = connection->Handle();
     ASSERT_TRUE(end.channel.Start(0, now));
     EXPECT_EQ(end.channel.FindByHandle(secondHandle), nullptr);
     remote.SendTo(end.Port(), MakeDatagram(kDatagramConnect));
-    news = Step();
+    TickNews news = Step();
     ASSERT_EQ(news.connected.size(), 1u);
     EXPECT_GT(news.connected[0], secondHandle);
 }
@@ -263,6 +288,51 @@ TEST_F(UdpChannelTest, DatagramsLeaveOneByOneInOrderBeforeTheOperationReturns) {
     }
     EXPECT_TRUE(std::equal(threePieces.begin() + kPiecePayload, threePieces.begin() + 2 * kPiecePayload,
                            sent[1].bytes.begin() + kDatagramHeaderSize));
+}
+
+// A datagram that finds no room in the socket's buffer waits, with everything said after it, for the next
+// opportunity: acks, accepts and pieces all reach the wire once, in the order given.
+TEST_F(UdpChannelTest, DatagramsWithoutRoomLeaveInOrderAtTheNextTick) {
+    struct Case {
+        int error;
+        size_t messagesLetThrough;  // before the buffer is full
+    };
+    for (const Case& c : {Case{EAGAIN, 0}, Case{ENOBUFS, 0}, Case{EAGAIN, 1}}) {
+        SCOPED_TRACE(testing::Message() << std::strerror(c.error) << " after " << c.messagesLetThrough);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        CSendFaults faults;
+        CRawUdpSocket newcomer;
+        faults.Refuse(end.channel.MainSocket(), c.error, c.messagesLetThrough);
+        const std::vector<uint8_t> small = MakeFrameOfLength(12), large = MakeFrameOfLength(kPiecePayload + 40);
+        const uint32_t first = connection->NextExpectedNumber();
+        SendPiece(first, 1, small);
+        SendPiece(first + 1, 1, small);
+        newcomer.SendTo(end.Port(), MakeDatagram(kDatagramConnect));
+        EXPECT_EQ(Step().frames.size(), 2u);
+        const uint32_t sequence = connection->NextSendNumber();
+        connection->Send(large.data(), large.size());
+        auto toRemote = remote.ReceiveAll();
+        auto toNewcomer = newcomer.ReceiveAll();
+        // The two acks to one peer leave as one message; the accept to another does not fit any more.
+        EXPECT_EQ(toRemote.size(), c.messagesLetThrough ? 2u : 0u);
+        EXPECT_TRUE(toNewcomer.empty());
+
+        faults.Allow(end.channel.MainSocket());
+        Step();
+        for (auto& d : remote.ReceiveAll()) toRemote.push_back(std::move(d));
+        for (auto& d : newcomer.ReceiveAll()) toNewcomer.push_back(std::move(d));
+        const auto headers = Headers(toRemote);
+        ASSERT_EQ(headers.size(), 4u);
+        const std::pair<uint8_t, uint32_t> expected[] = {
+            {kDatagramAck, first}, {kDatagramAck, first + 1}, {kDatagramData, sequence}, {kDatagramData, sequence + 1}};
+        for (size_t i = 0; i < headers.size(); ++i) {
+            EXPECT_EQ(headers[i].type, expected[i].first) << i;
+            EXPECT_EQ(headers[i].sequence, expected[i].second) << i;
+        }
+        EXPECT_EQ(CountType(toNewcomer, kDatagramAccept), 1);
+        EXPECT_EQ(toNewcomer.size(), 1u);
+    }
 }
 
 TEST_F(UdpChannelTest, MoreThan500PiecesInEitherMapBreaks) {
@@ -414,7 +484,43 @@ TEST(UdpChannel, AdoptedSocketsSendTheirConnectsAndAnswerConnectsTheyReceive) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].port, port.LocalPort(probe));
     EXPECT_EQ(client.channel.FindConnection(kLoopback, other.Port())->Socket(), probe);
-    // The channel closes the adopted socket with the others.
+}
+
+TEST(UdpChannel, StartAndDestructionCloseEverySocketOfTheListOnce) {
+    CBsdDatagramSocketPort& port = CBsdDatagramSocketPort::Instance();
+    CRawUdpSocket peer;
+    // A socket is closed when its port can be bound again.
+    auto isClosed = [&port](int localPort) {
+        const DatagramSocket again = port.Open(uint16_t(localPort));
+        if (again == kNoSocket) return false;
+        port.Close(again);
+        return true;
+    };
+    auto client = std::make_unique<CChannelEnd>();
+    const DatagramSocket probe = port.Open(0), answered = port.Open(0);
+    ASSERT_NE(probe, kNoSocket);
+    ASSERT_NE(answered, kNoSocket);
+    client->channel.AdoptSocket(probe);
+    client->channel.OpenConnection(kLoopback, peer.Port(), answered);  // adopted on the way
+    peer.ReceiveAll();
+    std::vector<int> before = {client->Port(), port.LocalPort(probe), port.LocalPort(answered)};
+    for (int p : before) EXPECT_FALSE(isClosed(p));
+
+    ASSERT_TRUE(client->channel.Start(0, 0));
+    for (int p : before) EXPECT_TRUE(isClosed(p)) << p;
+    ASSERT_EQ(client->channel.Sockets().size(), 1u);
+
+    // Sockets opened since then, which may get the numbers of the closed ones, are left alone.
+    const DatagramSocket other = port.Open(0), late = port.Open(0);
+    ASSERT_NE(other, kNoSocket);
+    client->channel.AdoptSocket(late);
+    const std::vector<int> after = {client->Port(), port.LocalPort(late)};
+    client.reset();
+    for (int p : after) EXPECT_TRUE(isClosed(p)) << p;
+    const uint8_t hello[] = {1, 2, 3};
+    ASSERT_TRUE(port.SendTo(other, hello, sizeof hello, kLoopback, peer.Port()));
+    EXPECT_EQ(peer.ReceiveAll().size(), 1u);
+    port.Close(other);
 }
 
 TEST(UdpChannel, LookupsFallBackWhenIndexKeysCollide) {

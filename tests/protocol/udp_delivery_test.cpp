@@ -92,5 +92,54 @@ TEST(UdpDelivery, ThousandFramesArriveOnceAndInOrderThroughImpairment) {
     }
 }
 
+// The network hands over the connect datagram twice, the copy late: the accepting side keeps the connection
+// that the first one opened, since the connecting side goes on numbering its pieces on it.
+TEST(UdpDelivery, ALateCopyOfTheConnectLosesNothing) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t i = 0; i < 30; ++i) frames.push_back(MakeFrame(i, 300));
+    int lateCopies = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        CChannelEnd sender;
+        CChannelEnd receiver;
+        CImpairmentRelay relay(sender.Port(), receiver.Port(), seed);
+        // Only the connect is impaired: two copies, each held back behind one to three later datagrams.
+        relay.SetImpairment({0, 100, 100});
+        CUdpConnection* out = sender.channel.OpenConnection("127.0.0.1", relay.PortForA());
+        relay.Pump();
+        relay.SetImpairment({});
+
+        uint32_t now = 0;
+        size_t nextToSend = 0;
+        int accepts = 0;
+        std::vector<uint32_t> acceptedIn;
+        std::vector<std::vector<uint8_t>> received;
+        while (received.size() < frames.size() && now < 60000) {
+            now += 100;
+            // A frame a tick from the moment the connection is up, so pieces are numbered while the copy
+            // is still on its way.
+            if (out->State() == kStateConnected && nextToSend < frames.size()) {
+                out->Send(frames[nextToSend].data(), frames[nextToSend].size());
+                ++nextToSend;
+            }
+            TickNews s = sender.Tick(now);
+            relay.Pump();
+            TickNews r = receiver.Tick(now);
+            relay.Pump();
+            ASSERT_TRUE(s.lost.empty() && s.reset.empty() && s.failed.empty());
+            ASSERT_TRUE(r.lost.empty() && r.reset.empty() && r.failed.empty()) << "the accepted connection was replaced";
+            accepts += int(s.connected.size());
+            acceptedIn.insert(acceptedIn.end(), r.connected.begin(), r.connected.end());
+            for (auto& [handle, bytes] : r.frames) received.push_back(std::move(bytes));
+        }
+        EXPECT_EQ(acceptedIn.size(), 1u);
+        EXPECT_EQ(received, frames);
+        EXPECT_EQ(relay.FromA().delivered, relay.FromA().datagrams + 1) << "one copy more than was sent";
+        // The copy is answered with an accept too; apart from the first, it is reported once more.
+        if (accepts > 1) ++lateCopies;
+    }
+    EXPECT_GT(lateCopies, 0) << "no seed delivered the copy late";
+}
+
 }  // namespace
 }  // namespace zq::test
