@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/blocking_tcp.h"
 
@@ -27,6 +28,59 @@ HostPart SplitHost(const std::string& host) {
     if (h.validPort) h.port = std::atoi(digits.c_str());
     h.validPort = h.validPort && h.port > 0 && h.port <= 65535;
     return h;
+}
+
+// Deeper than any configuration document (it has two levels): TinyXML parses nesting by recursion, so
+// a deep document would overflow the stack, and it takes quadratic time long before that.
+constexpr size_t kMaxElementDepth = 16;
+
+bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
+    return text.compare(at, prefix.size(), prefix) == 0;
+}
+
+// Whether elements nest deeper than `limit`, scanned the way TinyXML tells the parts apart: a construct it
+// skips is skipped here only as far as it skips it, so nothing it nests can go unseen.
+bool NestsDeeperThan(std::string_view text, size_t limit) {
+    auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t at = text.find(end, from);
+        return at == std::string_view::npos ? text.size() : at + end.size();
+    };
+    size_t depth = 0;
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        if (StartsWith(text, i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (StartsWith(text, i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (StartsWith(text, i, "</")) {
+            if (depth > 0) --depth;
+            i = skipPast(i + 2, ">");
+        } else {
+            const unsigned char next = i + 1 < text.size() ? (unsigned char)text[i + 1] : 0;
+            const bool element = next == '_' || next >= 127 || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+            if (!element) {
+                i = skipPast(i + 1, ">");  // declaration, "<!" and anything else: up to the first '>'
+                continue;
+            }
+            // A tag: a quoted value may hold '>'; a '/' right before the end closes it at once.
+            size_t j = i + 1;
+            char quote = 0;
+            for (; j < text.size(); ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= text.size()) break;
+            if (text[j - 1] != '/' && ++depth > limit) return true;
+            i = j + 1;
+        }
+    }
+    return false;
 }
 
 bool Fetch(CHttpXmlDocument& document, const std::string& url, int port, std::ostream& out,
@@ -110,7 +164,8 @@ bool Fetch(CHttpXmlDocument& document, const std::string& url, int port, std::os
     long long contentLength = 0;
     if (header != std::string::npos && header + 16 <= data.size())
         contentLength = std::clamp(std::atoll(data.c_str() + header + 16), -(1LL << 40), 1LL << 40);
-    if (xml == std::string::npos || contentLength == 0) {
+    if (xml == std::string::npos || contentLength == 0 ||
+        NestsDeeperThan(std::string_view(data).substr(xml), kMaxElementDepth)) {
         document.m_errorCount += 10000;
         out << "this is not a legal xml file \n";
         return false;

@@ -77,7 +77,8 @@ bool SelectServer(const std::vector<ServerRecord>& servers, int userId, ServerRe
         while (begin <= tail.size()) {
             size_t end = tail.find(',', begin);
             if (end == std::string::npos) end = tail.size();
-            if (end > begin && tail[begin] - '0' == digit) {
+            // Only a digit names one: '-' or '/' would otherwise equal a negative remainder.
+            if (end > begin && tail[begin] >= '0' && tail[begin] <= '9' && tail[begin] - '0' == digit) {
                 current = r;
                 return true;
             }

@@ -84,6 +84,41 @@ TEST(LoadHttpXml, JudgesTheAnswer) {
     }
 }
 
+std::string Repeat(const std::string& piece, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+// TinyXML nests by recursion: a document nested deeper than any configuration is refused before parsing.
+TEST(LoadHttpXml, RefusesDeeplyNestedDocumentsBeforeParsing) {
+    const std::string decl = "<?xml version=\"1.0\"?>\n";
+    const std::string twenty = Repeat("<a>", 20);
+    struct Case {
+        const char* name;
+        std::string body;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"40 000 levels", decl + Repeat("<a>", 40000), false},
+        {"17 levels", decl + Repeat("<a>", 17) + Repeat("</a>", 17), false},
+        {"16 levels", decl + Repeat("<a>", 16) + Repeat("</a>", 16), true},
+        {"a '>' in a value does not end the tag", decl + Repeat("<a t=\"x>\">", 17), false},
+        {"siblings and self-closing tags", decl + "<r>" + Repeat("<a/><b x='/'></b><c y=c/>", 200) + "</r>", true},
+        {"comments, CDATA, declarations", decl + "<!DOCTYPE r><r><!--" + twenty + "--><![CDATA[" + twenty +
+                                              "]]><?pi x?><b t='<a>'/></r>", true},
+        {"a '<!' ends at its first '>'", decl + "<r><!x " + Repeat("<a>", 17), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedHttpServer server(Answer(c.body, 0));
+        const Outcome o = Load(server.Url("/cfg/FriendSrvConfig.xml"));
+        EXPECT_EQ(o.ok, c.ok);
+        EXPECT_EQ(o.lines, c.ok ? "start load xml..\n" : "start load xml..\nthis is not a legal xml file \n");
+        EXPECT_EQ(o.errorCount, c.ok ? 0 : 10000);
+    }
+}
+
 TEST(LoadHttpXml, SendsTheWholeUrlInOneBareRequestLine) {
     CScriptedHttpServer server(Answer(kXml, 0));
     CHttpXmlDocument doc;

@@ -35,6 +35,9 @@ TEST(SelectServer, PicksTheFirstRecordServingTheLastDigit) {
         {2, "12,3", "2", 2},
         {4, ",,4,", "", 1},      // empty pieces are skipped
         {-7, "7", "7", 0},       // the remainder keeps the dividend's sign: no match
+        {-3, "-", "-3", 0},      // nor does a piece that starts with another character
+        {-1, "/", "/,1", 0},
+        {-2, ".,-", "", 0},
         {9, "", "", 0},
     };
     for (const Case& c : cases) {
