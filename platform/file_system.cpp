@@ -53,10 +53,10 @@ bool CreateFolders(const std::string& path) {
     return CreateFolder(path.back() == '/' ? path.substr(0, path.size() - 1) : path);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+ReadStatus ReadFileStatus(const std::string& path, std::string& out) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kUnreadable;
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -64,25 +64,50 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
             if (errno == EINTR) continue;
             ::close(fd);
             out.clear();
-            return false;
+            return ReadStatus::kUnreadable;
         }
         if (n == 0) break;
         out.append(buf, size_t(n));
     }
     ::close(fd);
-    return true;
+    return ReadStatus::kRead;
 }
+
+namespace {
+
+// The file a path names once symbolic links in its last part are followed; it need not exist yet.
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) return false;
+        link.resize(size_t(n));
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    return false;  // a loop of links
+}
+
+}  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     static std::atomic<unsigned> counter{0};
+    // Written where a link points, so the link stays and the temporary shares the target's folder.
+    std::string target;
+    if (!FollowLinks(path, target)) return false;
     struct stat old;
-    const bool hadFile = ::stat(path.c_str(), &old) == 0;
+    const bool hadFile = ::stat(target.c_str(), &old) == 0;
     if (hadFile && !S_ISREG(old.st_mode)) return false;
+    // The rename would replace even a file the user may not write.
+    if (hadFile && ::access(target.c_str(), W_OK) != 0) return false;
 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -92,13 +117,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

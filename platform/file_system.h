@@ -10,11 +10,18 @@ bool CreateFolder(const std::string& path);
 // Every missing level of the path (for the machine-wide folders the platform owns).
 bool CreateFolders(const std::string& path);
 
+enum class ReadStatus { kRead, kMissing, kUnreadable };
+// Whole file into out; tells a file that does not exist from one that exists but cannot be read (out is
+// then empty).
+ReadStatus ReadFileStatus(const std::string& path, std::string& out);
 // Whole file into out; false when it cannot be read (out is then empty).
-bool ReadWholeFile(const std::string& path, std::string& out);
+inline bool ReadWholeFile(const std::string& path, std::string& out) {
+    return ReadFileStatus(path, out) == ReadStatus::kRead;
+}
 // Replaces the file in one step: a temporary file in the same folder is written, flushed to disk
 // and renamed over the target, so a crash leaves either the old or the new content, never a mix.
-// An existing file keeps its permission bits.
+// A symbolic link is followed and its target rewritten (the link stays). An existing file keeps its
+// permission bits; one the user may not write, or that is not a regular file, is refused.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 }  // namespace zq

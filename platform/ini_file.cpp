@@ -124,6 +124,14 @@ bool Load(const std::string& path, Profile& p) {
     return found;
 }
 
+// A write starts from the file as it is; one that exists but cannot be read would be replaced by the
+// written key alone, so it is refused (false).
+bool LoadForWrite(const std::string& path, Profile& p) {
+    if (ReadFileStatus(ResolveProfilePath(path), p.text) == ReadStatus::kUnreadable) return false;
+    p.Parse();
+    return true;
+}
+
 // The raw value of a key, quotes removed; nullopt when the file, section or key is missing.
 std::optional<std::string> Lookup(const std::string& path, std::string_view section, std::string_view key) {
     Profile p;
@@ -197,7 +205,7 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
                         std::string_view value) {
     if (!ValidNames(section, key) || HasLineBreak(value)) return false;
     Profile p;
-    Load(path, p);
+    if (!LoadForWrite(path, p)) return false;
     const std::string eol = p.Eol();
     std::string text = p.text;
 
@@ -230,7 +238,7 @@ bool WriteProfileInt(const std::string& path, std::string_view section, std::str
 bool CreateProfileSection(const std::string& path, std::string_view section) {
     if (!ValidNames(section, "k")) return false;
     Profile p;
-    Load(path, p);
+    if (!LoadForWrite(path, p)) return false;
     if (p.FindSection(section)) return true;
     const std::string eol = p.Eol();
     std::string text = p.text;

@@ -24,6 +24,9 @@ namespace zq {
 // spelling of an existing key, appends a new key after the last entry of its section and a new
 // section at the end. Values, keys or sections that would break the line structure (line breaks,
 // '=' in a key, ']' in a section) are refused, so a written value can never inject other keys.
+// A write is refused (false) for a file that exists but cannot be read, since rewriting it would lose
+// every other setting, and for one the user may not write; through a symbolic link it rewrites the
+// link's target.
 std::string GetProfileString(const std::string& path, std::string_view section, std::string_view key,
                              std::string_view defaultValue, size_t maxChars = 0 /* 0: no cut */);
 int GetProfileInt(const std::string& path, std::string_view section, std::string_view key, int defaultValue);

@@ -1,6 +1,10 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include "support/temp_folder.h"
 
@@ -135,6 +139,85 @@ TEST(IniFile, RefusesTextsThatWouldBreakTheLineStructure) {
     EXPECT_FALSE(WriteProfileString(dir / "s.ini", "common", "", "1"));
     EXPECT_EQ(dir.Read("s.ini"), "[common]\na=1\n");
     EXPECT_FALSE(WriteProfileString(dir / "nofolder/s.ini", "common", "a", "1"));
+}
+
+TEST(IniFile, WriteRefusesAFileThatExistsButCannotBeReadOrWritten) {
+    struct Case {
+        const char* name;
+        void (*make)(const CTempFolder& dir);  // leaves "s.ini" in the unreadable or unwritable state
+        bool needsUnprivileged;                // root may read and write any file whatever its mode
+        mode_t kind;                           // what stays in the file's place
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", [](const CTempFolder& d) { ::mkdir((d / "s.ini").c_str(), 0755); }, false,
+         S_IFDIR},
+        // Reading it fails with EIO, as a failing disk does.
+        {"a link to a file whose read fails",
+         [](const CTempFolder& d) { ASSERT_EQ(::symlink("/proc/self/mem", (d / "s.ini").c_str()), 0); }, false,
+         S_IFLNK},
+        {"a link that loops", [](const CTempFolder& d) { ASSERT_EQ(::symlink("s.ini", (d / "s.ini").c_str()), 0); },
+         false, S_IFLNK},
+        {"mode 0000",
+         [](const CTempFolder& d) {
+             d.Write("s.ini", "[common]\nplaysound=1\n");
+             ::chmod((d / "s.ini").c_str(), 0);
+         },
+         true, S_IFREG},
+        {"mode 0444",
+         [](const CTempFolder& d) {
+             d.Write("s.ini", "[common]\nplaysound=1\n");
+             ::chmod((d / "s.ini").c_str(), 0444);
+         },
+         true, S_IFREG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder one;
+        c.make(one);
+        if (HasFatalFailure()) return;
+        const std::string path = one / "s.ini";
+        if (c.needsUnprivileged && ::geteuid() == 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": not reproducible as root\n";
+            continue;
+        }
+        EXPECT_FALSE(WriteProfileInt(path, "common", "ExitMode", 1));
+        EXPECT_FALSE(CreateProfileSection(path, "other"));
+        EXPECT_EQ(one.Names(), std::vector<std::string>{"s.ini"}) << "nothing replaced, no temporary left";
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        if (c.kind == S_IFREG) {
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ(one.Read("s.ini"), "[common]\nplaysound=1\n");
+        }
+    }
+    // Reading such a file still gives the defaults.
+    CTempFolder d;
+    ::mkdir((d / "s.ini").c_str(), 0755);
+    EXPECT_EQ(GetProfileInt(d / "s.ini", "common", "playsound", 7), 7);
+}
+
+TEST(IniFile, WriteThroughALinkRewritesItsTarget) {
+    CTempFolder dir;
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+    dir.Write("real/s.ini", "[common]\nplaysound=1\n");
+    ASSERT_EQ(::symlink("real/s.ini", (dir / "s.ini").c_str()), 0);  // relative to the link's folder
+    ASSERT_EQ(::symlink((dir / "s.ini").c_str(), (dir / "chain.ini").c_str()), 0);
+    EXPECT_TRUE(WriteProfileInt(dir / "s.ini", "common", "ExitMode", 2));
+    EXPECT_TRUE(WriteProfileInt(dir / "chain.ini", "common", "HotKeySend", 1));
+    EXPECT_EQ(dir.Read("real/s.ini"), "[common]\nplaysound=1\nExitMode=2\nHotKeySend=1\n");
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / "s.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"chain.ini", "real", "s.ini"}));
+    EXPECT_EQ(dir.Names("real"), std::vector<std::string>{"s.ini"});
+
+    // A link whose target does not exist yet: the target is created.
+    ASSERT_EQ(::symlink("real/new.ini", (dir / "new.ini").c_str()), 0);
+    EXPECT_TRUE(WriteProfileInt(dir / "new.ini", "common", "playsound", 1));
+    EXPECT_EQ(dir.Read("real/new.ini"), "[common]\nplaysound=1\n");
+    ASSERT_EQ(::lstat((dir / "new.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(IniFile, BareNameLivesInTheFallbackFolder) {
