@@ -119,6 +119,9 @@ void CLoadWorker::Run() {
     }
     for (uint32_t local = 0; local < m_clients.size(); ++local) Disconnect(local, true);
     FlushUdp();
+    // Nobody reads it from here on: closed, the server's late datagrams are refused instead of piling up.
+    close(m_udp);
+    m_udp = -1;
 }
 
 void CLoadWorker::CheckPlan(uint64_t now) {
