@@ -1,0 +1,98 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zq {
+
+// A serialisable record class as the stored archives name it: the run-time class name and its schema.
+struct ArchiveClass {
+    std::string_view m_name;
+    uint16_t m_schema = 0;
+};
+
+// Writes the byte layout of the stored object archives (list files, history files): little-endian
+// integers, counted texts, object counts and the class tag before each object. Kept in memory; the
+// caller hands Bytes() to the file system in one piece.
+class CArchiveWriter {
+public:
+    void WriteU8(uint8_t value);
+    void WriteU16(uint16_t value);
+    void WriteU32(uint32_t value);
+    void WriteI32(int32_t value) { WriteU32(uint32_t(value)); }
+    // Byte length first: one byte below 255, 0xFF + u16 up to 65533, else 0xFF 0xFFFF + u32.
+    void WriteString(std::string_view text);
+    // u16 below 65535, else 0xFFFF + u32.
+    void WriteCount(uint32_t count);
+    // The class tag before a new object: the class description the first time the class occurs, a
+    // reference to it afterwards. Also gives the object that follows its index (objects are never
+    // referenced, so every object written is a new one).
+    void WriteClassTag(const ArchiveClass& cls);
+
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    struct Known {
+        std::string name;
+        uint32_t index;
+    };
+    std::string m_bytes;
+    std::vector<Known> m_classes;
+    uint32_t m_mapCount = 1;  // index 0 is the null object; classes and objects share the numbering
+};
+
+// Reads the same layout. Never reads past the end and never throws: the first fault sets Error(), every
+// later read then yields 0 or an empty text, so a caller checks Ok() after a record and keeps the
+// records completed before it.
+class CArchiveReader {
+public:
+    enum class Error {
+        kNone,
+        kTruncated,  // the bytes end inside a value
+        kBadLength,  // a counted text of a form the writer never produces
+        kBadClass,   // another class where the expected one belongs (see FoundClassName)
+        kBadSchema,  // the expected class with another schema (see FoundSchema)
+        kBadIndex,   // a null or object reference, or a reference to a class never described
+    };
+
+    // The bytes must outlive the reader.
+    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit CArchiveReader(std::string&&) = delete;
+
+    uint8_t ReadU8();
+    uint16_t ReadU16();
+    uint32_t ReadU32();
+    int32_t ReadI32() { return int32_t(ReadU32()); }
+    std::string ReadString();
+    uint32_t ReadCount();
+    // Reads the class tag before a new object and checks that it names `cls` with its schema.
+    bool ReadClassTag(const ArchiveClass& cls);
+
+    bool Ok() const { return m_error == Error::kNone; }
+    Error GetError() const { return m_error; }
+    const std::string& FoundClassName() const { return m_foundName; }
+    uint16_t FoundSchema() const { return m_foundSchema; }
+    size_t Remaining() const { return m_bytes.size() - m_pos; }
+
+private:
+    struct Known {
+        std::string name;
+        uint16_t schema;
+        uint32_t index;
+    };
+    bool Take(size_t size, const char*& data);
+    void Fail(Error error);
+    bool CheckClass(const Known& known, const ArchiveClass& cls);
+
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+    Error m_error = Error::kNone;
+    std::vector<Known> m_classes;
+    uint32_t m_mapCount = 1;
+    std::string m_foundName;
+    uint16_t m_foundSchema = 0;
+};
+
+}  // namespace zq
