@@ -17,9 +17,23 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_tray(ports.loop, ports.tray),
       m_udpChannel(ports.datagrams),
       m_hallLink(std::make_unique<CHallIPCHandler>(ports.loop)),
-      m_clientSocket(ports.loop, ports.streams, ports.notices) {
+      m_clientSocket(ports.loop, ports.streams, ports.notices),
+      m_views(ports.views),
+      m_tree(ports.loop, ports.views.friendTree) {
     RegisterSessionHandlers();
     RegisterHallHandlers();
+    m_lists.Register();
+    m_requests.Register();
+    m_presence.Register();
+    m_delivery.Register();
+    m_peers.Register();
+}
+
+int64_t CMainDlg::WallSeconds() const { return int64_t(CFriendTree::SystemWallClock()); }
+
+void CMainDlg::ShowMainWindow() {
+    m_window.ShowNormal();
+    m_window.BringToFront();
 }
 
 CMainDlg::~CMainDlg() {
@@ -54,6 +68,9 @@ bool CMainDlg::OnInitDialog() {
     // 8. The show-message hot key.
     RegisterShowMsgHotKey();
 
+    // 9. The friend tree.
+    m_tree.InitTree();
+
     // 11. Keep the size; right edge at the screen's right edge, centred vertically.
     int screenWidth = 0, screenHeight = 0, width = 0, height = 0;
     m_window.ScreenSize(screenWidth, screenHeight);
@@ -79,6 +96,7 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::ResetUdpChannel() {
+    m_peers.Reset();
     // Probe sockets the channel adopted are closed by its restart; the endpoint discovery, which opens
     // them, closes the others before this point.
     m_probeSockets.clear();

@@ -19,6 +19,8 @@
 #include "core/ports/shell_port.h"
 #include "core/ports/sound_port.h"
 #include "core/ports/tray_port.h"
+#include "core/ports/view_factories.h"
+#include "core/session_services.h"
 #include "core/ports/stream_socket_port.h"
 #include "core/server_config.h"
 #include "core/window_messages.h"
@@ -26,6 +28,13 @@
 #include "protocol/dispatcher.h"
 #include "protocol/hall_dispatcher.h"
 #include "protocol/udp_channel.h"
+#include "protocol/delivery.h"
+#include "protocol/friend_requests.h"
+#include "protocol/list_handlers.h"
+#include "protocol/peer_discovery.h"
+#include "protocol/presence.h"
+#include "ui/messaging/chat_windows.h"
+#include "ui/shell/friend_tree.h"
 #include "ui/shell/system_tray.h"
 
 namespace zq {
@@ -66,7 +75,7 @@ enum ExitMode : int { kExitClose = 0, kExitKeepRunning = 1, kExitAsk = 2, kExitA
 
 // The main window as the core object: it owns the session state and has one entry point per event.
 // Front ends translate their events into these calls; the core answers only through the ports.
-class CMainDlg : public IClientSocketSink, public ITrayTarget {
+class CMainDlg : public IClientSocketSink, public ITrayTarget, public ISessionServices {
 public:
     struct Ports {
         IEventLoop& loop;
@@ -79,6 +88,7 @@ public:
         ITrayPort& tray;
         IHotKeyPort& hotKeys;
         ISoundPort& sound;
+        ViewFactories views;
     };
 
     explicit CMainDlg(const Ports& ports);
@@ -105,8 +115,8 @@ public:
     bool OnShowRequest();
 
     // The two senders every protocol handler uses: each finishes the frame; the caller keeps it.
-    void SendToServer(CPackage& frame);
-    void SendToHall(CPackage& frame);
+    void SendToServer(CPackage& frame) override;
+    void SendToHall(CPackage& frame) override;
     // A connection attempt: two over UDP, then one over TCP, then a five-minute wait.
     void StartAttempt();
     // The user's state menu items; only while logged in.
@@ -131,22 +141,40 @@ public:
         if (message == WM_TRAY_NOTIFY) OnTrayNotify();
     }
     void ShowTrayMenu(const TrayMenu& menu) override { m_window.ShowTrayMenu(menu); }
-    CSystemTray& Tray() { return m_tray; }
-    ISoundPort& Sound() { return m_sound; }
+    // The session's services to the buddy-protocol areas.
+    IEventLoop& Loop() override { return m_loop; }
+    INoticePort& Notices() override { return m_notices; }
+    ISoundPort& Sound() override { return m_sound; }
+    IShellPort& Shell() override { return m_shell; }
+    IMainWindowPort& Window() override { return m_window; }
+    int64_t WallSeconds() const override;
+    const OwnProfile& Profile() const override { return m_profile; }
+    const Settings& GetSettings() const override { return m_settings; }
+    bool IsLoggedIn() const override { return m_loggedIn != 0; }
+    CFriendTree& Tree() override { return m_tree; }
+    CSystemTray& Tray() override { return m_tray; }
+    CUdpChannel& Channel() override { return m_udpChannel; }
+    CDispatcher& Dispatcher() override { return m_dispatcher; }
+    CHallDispatcher& HallDispatcher() override { return m_hallDispatcher; }
+    void ShowMainWindow() override;
+    void ForceForeground() override;
+    CListHandlers& Lists() override { return m_lists; }
+    CFriendRequests& Requests() override { return m_requests; }
+    CPresence& Presence() override { return m_presence; }
+    CDelivery& Delivery() override { return m_delivery; }
+    CPeerDiscovery& Peers() override { return m_peers; }
+    CChatWindows& ChatWindows() override { return m_chatWindows; }
+    const ViewFactories& Views() const { return m_views; }
     // RegisterShowMsgHotKey: at initialisation and after the hot-key settings were saved.
     void RegisterShowMsgHotKey();
 
     // Read access for front ends and tests.
-    const Settings& GetSettings() const { return m_settings; }
-    const OwnProfile& Profile() const { return m_profile; }
     uint8_t OwnOnline() const { return m_profile.m_online; }
     const std::vector<ServerRecord>& Servers() const { return m_servers; }
     const ServerRecord& CurrentServer() const { return m_currentServer; }
-    CDispatcher& Dispatcher() { return m_dispatcher; }
-    CHallDispatcher& HallDispatcher() { return m_hallDispatcher; }
     CUdpChannel& UdpChannel() { return m_udpChannel; }
     CClientSocket& ClientSocket() { return m_clientSocket; }
-    uint32_t ElapsedMs() const { return m_loop.NowMs() - m_startTick; }
+    uint32_t ElapsedMs() const override { return m_loop.NowMs() - m_startTick; }
     bool LoggedIn() const { return m_loggedIn != 0; }
     bool Connecting() const { return m_connecting != 0; }
     bool HallConnected() const { return m_hallConnected != 0; }
@@ -186,7 +214,6 @@ private:
     void OnHallClosed();
     void OnHallShowWindow();
     void OnHallForwardText(CPackage& frame);
-    void ForceForeground();
     void RegisterHallHandlers();
 
     // Tray signals of the session; the tray presenter carries them out.
@@ -198,12 +225,14 @@ private:
 
     void OnPeerConnected(CUdpConnection& connection) {
         if (m_onPeerConnected) m_onPeerConnected(connection);
+        m_peers.OnPeerConnected(connection);
     }
-    void PollProbes() {}
-    void AnnounceEndpoints() {}
-    void CheckPendingMessages() {}
+    void PollProbes() { m_peers.PollProbes(); }
+    void AnnounceEndpoints() { m_peers.AnnounceEndpoints(); }
+    void CheckPendingMessages() { m_delivery.CheckPendingMessages(); }
     void OpenNextUnread() {
         if (m_openNextUnread) m_openNextUnread();
+        m_delivery.OpenNextUnread();
     }
     void NavigateAdvertisement() {}
     CFrameOrigin OriginOf(const CUdpConnection& connection) const;
@@ -252,6 +281,15 @@ private:
 
     CDispatcher m_dispatcher;
     CHallDispatcher m_hallDispatcher;
+    ViewFactories m_views;
+    // The friend tree owns every record; the areas below hold no records of their own.
+    CFriendTree m_tree;
+    CChatWindows m_chatWindows;
+    CListHandlers m_lists{*this};
+    CFriendRequests m_requests{*this};
+    CPresence m_presence{*this};
+    CDelivery m_delivery{*this};
+    CPeerDiscovery m_peers{*this};
     bool m_destroyed = false;
 };
 

@@ -125,6 +125,7 @@ void CMainDlg::OnLoginReply(CPackage& frame) {
     m_profile.m_text2 = reply.m_storedText2;
     m_profile.m_enemyListVersion = reply.m_enemyListVersion;
     m_profile.m_online = 1;
+    m_lists.LoadListsAfterLogin();
     if (m_onLoggedIn) m_onLoggedIn();
     m_window.RepaintCaption();
 }

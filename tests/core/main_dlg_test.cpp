@@ -17,7 +17,11 @@
 #include "support/proxy_servers.h"
 #include "support/recording_main_window.h"
 #include "support/recording_notices.h"
+#include "support/recording_chat_views.h"
+#include "support/recording_request_views.h"
 #include "support/recording_shell_ports.h"
+#include "support/recording_shell_views.h"
+#include "support/recording_tree_view.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
@@ -74,9 +78,13 @@ protected:
     test::CRecordingTray tray;
     test::CRecordingHotKeys hotKeys;
     test::CRecordingSound sound;
+    test::CRecordingTreeView treeView;
+    test::CRecordingChatViews chatViews;
+    test::CRecordingRequestViews requestViews;
+    test::CRecordingShellViews shellViews;
     CBsdStreamSocket streams{loop};
     CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound}};
+    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound, {treeView, chatViews, requestViews, shellViews}}};
     std::ostringstream diagnostics;
 };
 

@@ -17,12 +17,15 @@ CTextFrontEnd::CTextFrontEnd(AnswerMode answers, uint32_t timeScale)
       m_shell(m_printer),
       m_tray(m_printer),
       m_hotKeys(m_printer),
-      m_sound(m_printer) {}
+      m_sound(m_printer),
+      m_treeView(m_printer),
+      m_views(m_printer) {}
 
 CTextFrontEnd::~CTextFrontEnd() {
     m_terminal.Unwatch();
     m_loop.WatchTimers(nullptr, nullptr);
     m_tray.Attach(nullptr);
+    m_treeView.SetTree(nullptr);
     m_commands.reset();
     m_dlg.reset();  // releases the hall link and closes the server connection
 }
@@ -36,10 +39,12 @@ int CTextFrontEnd::Run() {
     std::streambuf* const coutBuffer = std::cout.rdbuf(std::cerr.rdbuf());
 
     const CMainDlg::Ports ports{m_loop,    m_notices, m_window, m_streams, CBsdDatagramSocketPort::Instance(),
-                                m_dialogs, m_shell,   m_tray,   m_hotKeys, m_sound};
+                                m_dialogs, m_shell,   m_tray,   m_hotKeys, m_sound,
+                                {m_treeView, m_views, m_views, m_views}};
     m_dlg = std::make_unique<CMainDlg>(ports);
     m_commands = std::make_unique<CCommandInterpreter>(*m_dlg, m_window, m_printer);
     m_tray.Attach(&m_dlg->Tray());
+    m_treeView.SetTree(&m_dlg->Tree());
     m_loop.WatchTimers(&m_dlg->Tray(), [this](int id, std::optional<uint32_t> period) { m_tray.OnTrayTimer(id, period); });
     m_window.SetCaptionSource([this] { return m_dlg->CaptionText(); });
     // Posted: the window may be destroyed from inside a handler of the core, which must finish first.

@@ -9,12 +9,14 @@
 #include "ui/text/scaled_event_loop.h"
 #include "ui/text/terminal.h"
 #include "ui/text/text_dialog_port.h"
+#include "ui/text/text_friend_tree_view.h"
 #include "ui/text/text_hot_key_port.h"
 #include "ui/text/text_main_window.h"
 #include "ui/text/text_notice_port.h"
 #include "ui/text/text_shell_port.h"
 #include "ui/text/text_sound_port.h"
 #include "ui/text/text_tray_port.h"
+#include "ui/text/text_view_factories.h"
 
 namespace zq::text {
 
@@ -46,6 +48,8 @@ private:
     CTextTrayPort m_tray;
     CTextHotKeyPort m_hotKeys;
     CTextSoundPort m_sound;
+    CTextFriendTreeView m_treeView;
+    CTextViewFactories m_views;
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CCommandInterpreter> m_commands;
 };
