@@ -31,10 +31,23 @@ constexpr CommandHelp kHelp[] = {
 
 }  // namespace
 
+void CCommandInterpreter::AddCommand(const std::string& name, const std::string& usage, const std::string& text,
+                                     Handler handler) {
+    if (m_extra.count(name) == 0) m_extraOrder.push_back(name);
+    m_extra[name] = Extra{usage, text, std::move(handler)};
+}
+
 void CCommandInterpreter::Execute(const std::string& line) {
     std::istringstream words(line);
     std::string name;
     if (!(words >> name)) return;  // an empty line
+    if (auto it = m_extra.find(name); it != m_extra.end()) {
+        std::string rest = line.substr(line.find(name) + name.size());
+        const size_t start = rest.find_first_not_of(" \t");
+        rest = start == std::string::npos ? std::string() : rest.substr(start);
+        it->second.handler(rest);
+        return;
+    }
     std::string argument, extra;
     words >> argument >> extra;
 
@@ -83,6 +96,7 @@ void CCommandInterpreter::Execute(const std::string& line) {
 
 void CCommandInterpreter::PrintHelp() {
     for (const CommandHelp& c : kHelp) m_printer.Help(std::string(c.name) + " - " + c.text);
+    for (const std::string& name : m_extraOrder) m_printer.Help(m_extra[name].usage + " - " + m_extra[name].text);
 }
 
 void CCommandInterpreter::PrintStatus() {

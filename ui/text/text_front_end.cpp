@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/bsd_datagram_socket.h"
+#include "ui/text/buddy_commands.h"
 
 namespace zq::text {
 
@@ -19,7 +20,9 @@ CTextFrontEnd::CTextFrontEnd(AnswerMode answers, uint32_t timeScale)
       m_hotKeys(m_printer),
       m_sound(m_printer),
       m_treeView(m_printer),
-      m_views(m_printer) {}
+      m_chatViews(m_printer),
+      m_requestViews(m_printer),
+      m_shellViews(m_printer) {}
 
 CTextFrontEnd::~CTextFrontEnd() {
     m_terminal.Unwatch();
@@ -40,9 +43,12 @@ int CTextFrontEnd::Run() {
 
     const CMainDlg::Ports ports{m_loop,    m_notices, m_window, m_streams, CBsdDatagramSocketPort::Instance(),
                                 m_dialogs, m_shell,   m_tray,   m_hotKeys, m_sound,
-                                {m_treeView, m_views, m_views, m_views}};
+                                {m_treeView, m_chatViews, m_requestViews, m_shellViews}};
     m_dlg = std::make_unique<CMainDlg>(ports);
     m_commands = std::make_unique<CCommandInterpreter>(*m_dlg, m_window, m_printer);
+    AddListCommands(*m_commands, *m_dlg, m_printer);
+    AddRequestCommands(*m_commands, *m_dlg, m_printer);
+    AddChatCommands(*m_commands, *m_dlg, m_printer);
     m_tray.Attach(&m_dlg->Tray());
     m_treeView.SetTree(&m_dlg->Tree());
     m_loop.WatchTimers(&m_dlg->Tray(), [this](int id, std::optional<uint32_t> period) { m_tray.OnTrayTimer(id, period); });

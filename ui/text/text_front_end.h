@@ -16,7 +16,9 @@
 #include "ui/text/text_shell_port.h"
 #include "ui/text/text_sound_port.h"
 #include "ui/text/text_tray_port.h"
-#include "ui/text/text_view_factories.h"
+#include "ui/text/text_chat_views.h"
+#include "ui/text/text_request_views.h"
+#include "ui/text/text_shell_views.h"
 
 namespace zq::text {
 
@@ -49,7 +51,9 @@ private:
     CTextHotKeyPort m_hotKeys;
     CTextSoundPort m_sound;
     CTextFriendTreeView m_treeView;
-    CTextViewFactories m_views;
+    CTextChatViews m_chatViews;
+    CTextRequestViews m_requestViews;
+    CTextShellViews m_shellViews;
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CCommandInterpreter> m_commands;
 };
