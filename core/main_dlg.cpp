@@ -14,6 +14,7 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_shell(ports.shell),
       m_hotKeys(ports.hotKeys),
       m_sound(ports.sound),
+      m_datagrams(ports.datagrams),
       m_tray(ports.loop, ports.tray),
       m_udpChannel(ports.datagrams),
       m_hallLink(std::make_unique<CHallIPCHandler>(ports.loop)),

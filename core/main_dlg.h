@@ -154,6 +154,8 @@ public:
     CFriendTree& Tree() override { return m_tree; }
     CSystemTray& Tray() override { return m_tray; }
     CUdpChannel& Channel() override { return m_udpChannel; }
+    IDatagramSocketPort& Datagrams() override { return m_datagrams; }
+    const ServerRecord& CurrentServerRecord() const override { return m_currentServer; }
     CDispatcher& Dispatcher() override { return m_dispatcher; }
     CHallDispatcher& HallDispatcher() override { return m_hallDispatcher; }
     void ShowMainWindow() override;
@@ -244,6 +246,7 @@ private:
     IShellPort& m_shell;
     IHotKeyPort& m_hotKeys;
     ISoundPort& m_sound;
+    IDatagramSocketPort& m_datagrams;
 
     // Skinned-dialog state, set at initialisation.
     int32_t m_hasMinimiseButton = 0;

@@ -27,6 +27,8 @@ class CPresence;
 class CDelivery;
 class CPeerDiscovery;
 class CChatWindows;
+class IDatagramSocketPort;
+struct ServerRecord;
 
 class ISessionServices {
 public:
@@ -48,6 +50,9 @@ public:
     virtual CFriendTree& Tree() = 0;
     virtual CSystemTray& Tray() = 0;
     virtual CUdpChannel& Channel() = 0;
+    // The socket port the channel uses (probe sockets are opened on it) and the server the user was given.
+    virtual IDatagramSocketPort& Datagrams() = 0;
+    virtual const ServerRecord& CurrentServerRecord() const = 0;
     virtual CDispatcher& Dispatcher() = 0;
     virtual CHallDispatcher& HallDispatcher() = 0;
 
