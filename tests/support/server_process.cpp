@@ -172,9 +172,10 @@ bool CServerProcess::Start() {
     }
     m_readyLine.clear();
     m_tcpPort = m_udpPort = m_rendezvousPort = m_httpPort = 0;
-    m_pid = Spawn({BinaryPath(), "serve", "--data", m_dataPath, "--host", "127.0.0.1", "--port", "0",
-                   "--rendezvous-port", "0", "--http-port", "0"},
-                  m_stderrPath, m_stdout);
+    std::vector<std::string> command{BinaryPath(), "serve",  "--data", m_dataPath,          "--host", "127.0.0.1",
+                                     "--port",     "0",      "--rendezvous-port", "0", "--http-port", "0"};
+    command.insert(command.end(), m_serveOptions.begin(), m_serveOptions.end());
+    m_pid = Spawn(command, m_stderrPath, m_stdout);
     if (m_pid < 0) return false;
 
     // Read lines until the ready line; the rest of the output is drained by a thread so the server never

@@ -46,8 +46,15 @@ public:
                     int face = 0, int member = 0, int gender = 0);
     bool Befriend(int32_t a, int32_t b);
 
-    // `serve` with port 0s; true once the ready line came (within 10 s).
+    // `serve` with port 0s and then the options given here (a later option wins: "--port N" pins a port,
+    // "--no-udp" closes the UDP friend port); true once the ready line came (within 10 s).
     bool Start();
+    void SetServeOptions(std::vector<std::string> options) { m_serveOptions = std::move(options); }
+    // The ports of the last start, as options: a restart with them keeps the clients' addresses valid.
+    std::vector<std::string> SamePorts() const {
+        return {"--port", std::to_string(m_tcpPort), "--rendezvous-port", std::to_string(m_rendezvousPort),
+                "--http-port", std::to_string(m_httpPort)};
+    }
     // SIGTERM, then waits (10 s at most); the exit code, 128 + signal for a killed process, -1 when it
     // did not end (it is then killed).
     int Stop();
@@ -86,6 +93,7 @@ private:
     std::string m_output;
     std::string m_readyLine;
     std::string m_lastToolErrors;
+    std::vector<std::string> m_serveOptions;
     int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0;
 };
 

@@ -281,5 +281,38 @@ TEST_F(ZqText, TimeScaleShortensTheWaitBeforeTheNextAttempt) {
     ExpectCleanExit(*client);
 }
 
+// No UDP friend port: the two UDP attempts time out and the client logs in over TCP.
+TEST_F(ZqText, LogsInOverTcpWhenTheServersUdpPortIsClosed) {
+    ASSERT_EQ(m_server.Stop(), 0);
+    m_server.SetServeOptions({"--no-udp"});
+    ASSERT_TRUE(m_server.Start()) << m_server.Diagnostics();
+    WriteProgramIni(m_server.HttpPort());
+    auto client = StartClient({}, {{"ZQ_TIME_SCALE", "20"}});
+    auto hall = StartHall();
+    EXPECT_TRUE(client->WaitForLine(kOnlineCaption)) << client->Output();
+    ASSERT_TRUE(client->Write("status"));
+    EXPECT_TRUE(client->WaitForLineStarting("status: logged-in user=" + std::to_string(m_userId) + " udp-mode=0"))
+        << client->Output();
+    EXPECT_EQ(m_server.Stats()["tcp_links"], 1);
+    client->Signal(SIGTERM);
+    ExpectCleanExit(*client);
+}
+
+// The server is killed while the client is logged in and comes back on the same ports: the silent UDP link
+// breaks, the attempt cycle runs again and the same hall ticket (kept by the server) logs the user in again.
+TEST_F(ZqText, ComesBackAfterTheServerWasKilledAndRestarted) {
+    auto client = StartClient({}, {{"ZQ_TIME_SCALE", "100"}});
+    auto hall = StartHall();
+    ExpectLogin(*client);
+    const std::vector<std::string> ports = m_server.SamePorts();
+    m_server.Kill9();
+    m_server.SetServeOptions(ports);
+    ASSERT_TRUE(m_server.Start()) << m_server.Diagnostics();
+    EXPECT_TRUE(client->WaitForLine(kOnlineCaption)) << client->Output();  // the second login
+    EXPECT_EQ(m_server.Stats()["online"], 1);
+    client->Signal(SIGTERM);
+    ExpectCleanExit(*client);
+}
+
 }  // namespace
 }  // namespace zq
