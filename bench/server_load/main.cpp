@@ -53,6 +53,7 @@ struct ChatRun {
     double m_p99Tcp = 0, m_p99Udp = 0;  // of the lines delivered, by the receiver's transport
     double m_serverWaitShare = 0;       // of the wall time, the server waited for a CPU
     uint64_t m_udpDrops = 0;            // kernel receive-buffer drops, machine-wide
+    double m_generatorWait = 0;         // generator threads' CPU wait per wall second, summed
     uint64_t m_backpressure = 0;
     bool m_generatorBound = false, m_serverBackpressure = false, m_ok = false;
 };
@@ -74,6 +75,18 @@ double OwnCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Seconds the generator's threads waited for a CPU, summed.
+double OwnRunQueueWaitSeconds() {
+    std::error_code ec;
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        uint64_t onCpu = 0, waiting = 0;
+        if (in >> onCpu >> waiting) total += double(waiting) / 1e9;
+    }
+    return total;
 }
 
 uint64_t OwnPeakRss() {
@@ -241,12 +254,14 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
     plan.m_endNs = plan.m_startNs + uint64_t(hold * 1e9);
     const double cpu0 = server.CpuSeconds(), own0 = OwnCpuSeconds(), wait0Cpu = server.RunQueueWaitSeconds();
     const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
+    const double ownWait0 = OwnRunQueueWaitSeconds();
     const uint64_t generation = generator.Publish(plan);
     const double wait0 = NowSeconds();
     while (!generator.AllDone(generation) && NowSeconds() - wait0 < hold + 10) Sleep(0.005);
     const double wall = double(SteadyNs() - plan.m_startNs) / 1e9;
     run.m_serverVcpu = (server.CpuSeconds() - cpu0) / wall;
     run.m_serverWaitShare = (server.RunQueueWaitSeconds() - wait0Cpu) / wall;
+    run.m_generatorWait = (OwnRunQueueWaitSeconds() - ownWait0) / wall;
     run.m_generatorVcpu = (OwnCpuSeconds() - own0) / wall;
     run.m_seconds = hold;
     // Grace: a line not in within 1 s of the end of sending counts as late or lost.
@@ -283,10 +298,10 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
 
 void PrintChat(const ChatRun& c) {
     std::printf("    rate %7.0f/s: sent %8llu (%7.0f/s)  on time %8llu  late %llu  lost %llu  p50 %s  p99 %s "
-                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU%s%s%s%s\n",
+                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU (waited %.2f)%s%s%s%s\n",
                 c.m_rate, (unsigned long long)c.m_sent, c.m_achieved, (unsigned long long)c.m_onTime,
                 (unsigned long long)c.m_late, (unsigned long long)c.m_lost, Ms(c.m_p50).c_str(), Ms(c.m_p99).c_str(),
-                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_ok ? "  ok" : "",
+                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_generatorWait, c.m_ok ? "  ok" : "",
                 c.m_generatorBound ? "  [the generator could not send at this rate]" : "",
                 c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "",
                 c.m_udpDrops ? ("  [" + std::to_string(c.m_udpDrops) + " UDP datagrams dropped by the kernel, full receive buffers, machine-wide]").c_str() : "");
@@ -310,7 +325,8 @@ std::string LimitText(const ChatRun& c, double highestRate) {
         std::snprintf(text, sizeof text, "at %.0f/s p99 %s, %llu late, %llu lost; server %.2f vCPU + %.0f%% waiting for a CPU%s",
                       c.m_rate, Ms(c.m_p99).c_str(), (unsigned long long)c.m_late, (unsigned long long)c.m_lost,
                       c.m_serverVcpu, 100 * c.m_serverWaitShare,
-                      busy > 0.9 ? " = its event-loop thread saturated" : "");
+                      busy > 0.9 ? " = its event-loop thread saturated"
+                      : c.m_generatorWait > 0.2 ? "; the generator's threads waited for CPUs (shared machine)" : "");
     }
     return text;
 }
