@@ -219,7 +219,9 @@ int Serve(const Args& args) {
     // Expired tickets leave memory and storage; the memory count is refreshed for /stats.
     int housekeeping = 0;
     loop.SetTimer(&housekeeping, 1, 1000, [&] {
-        counters.m_linkBytes = int64_t(tcp->HeapBytes() + udp.HeapBytes() + server.SessionHeapBytes());
+        // Counted from the tables' sizes: walking 100,000 links every second stalls the loop for tens of ms.
+        counters.m_linkBytes = int64_t(tcp->LinkCount() * sizeof(CTcpLink) + udp.LinkCount() * sizeof(CUdpLink) +
+                                       server.SessionCount() * sizeof(CSession));
         if (++housekeeping % 60 != 0) return;
         for (const auto& [user, ticket] : tickets.Expire(WallClock())) storage->DeleteTicket(user, ticket);
     });
