@@ -13,6 +13,17 @@ DispatchResult CDispatcher::Dispatch(CPackage& frame, const CFrameOrigin& origin
     }
 }
 
+bool CDispatcher::RunHandler(CPackage& frame, const CFrameOrigin& origin) {
+    const auto it = m_handlers.find(frame.Code());
+    if (it == m_handlers.end() || !it->second) return false;
+    try {
+        it->second(frame, origin);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CDispatcher::AcceptsFromPeer(CPackage& frame, const CFrameOrigin& origin) {
     if (!IsPeerCode(frame.Code())) return false;
     // The user a peer frame names is its first field: the sender of InstantMessage and PeerHello, the

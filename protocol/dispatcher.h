@@ -64,6 +64,9 @@ public:
 
     // Runs the frame through the steps inside one catch-all, so a malformed frame never escapes.
     DispatchResult Dispatch(CPackage& frame, const CFrameOrigin& origin);
+    // Step 5 alone, for a frame that passed steps 1 to 4 earlier (the unread queue); inside the same
+    // catch-all. True when a handler ran to the end.
+    bool RunHandler(CPackage& frame, const CFrameOrigin& origin);
 
 private:
     DispatchResult Run(CPackage& frame, const CFrameOrigin& origin);

@@ -1,0 +1,138 @@
+#include "ui/messaging/history_dlg.h"
+
+#include "platform/file_system.h"
+#include "ui/messaging/messaging_texts.h"
+
+namespace zq {
+
+CHistoryDlg::CHistoryDlg(IEventLoop& loop, IHistoryView& view, int32_t friendId, PathFn historyPath)
+    : m_loop(loop), m_view(view), m_friendId(friendId), m_historyPath(std::move(historyPath)) {}
+
+CHistoryDlg::~CHistoryDlg() {
+    m_loop.KillTimer(this, kShowTimer);
+    m_loop.KillTimer(this, kMenuTimer);
+}
+
+void CHistoryDlg::OnInitDialog() {
+    LoadRecords();
+    m_loop.SetTimer(this, kShowTimer, kShowTimerMs, [this] { OnTimer(kShowTimer); });
+    m_loop.SetTimer(this, kMenuTimer, kMenuTimerMs, [this] { OnTimer(kMenuTimer); });
+}
+
+void CHistoryDlg::Refresh() {
+    LoadRecords();
+    m_view.ClearDisplay();
+    m_loop.SetTimer(this, kShowTimer, kShowTimerMs, [this] { OnTimer(kShowTimer); });
+}
+
+void CHistoryDlg::LoadRecords() {
+    m_page.clear();
+    m_records = CHistoryFile::LoadFile(m_historyPath()).records;
+}
+
+void CHistoryDlg::OnTimer(int id) {
+    if (id == kShowTimer) {
+        m_loop.KillTimer(this, kShowTimer);
+        ShowLastPage();
+    } else if (id == kMenuTimer) {
+        if (!m_view.TakeRightClick()) return;
+        if (m_view.PopupMenu({{kCopyCommand, MessagingTexts::Copy(), true}}) == kCopyCommand) m_view.CopySelection();
+    }
+}
+
+void CHistoryDlg::OnCommand(int id) {
+    switch (id) {
+        case kSave: OnSave(); break;
+        case kPrevious: OnPreviousPage(); break;
+        case kNext: OnNextPage(); break;
+        case kSearch: OnSearch(); break;
+        default: break;
+    }
+}
+
+void CHistoryDlg::ShowLastPage() {
+    const int32_t n = int32_t(m_records.size());
+    m_last = n;
+    m_first = n >= kPageSize ? n - kPageSize : 0;
+    ShowPage();
+}
+
+void CHistoryDlg::OnPreviousPage() {
+    if (m_last < kPageSize) return;
+    m_view.ClearDisplay();
+    if (m_first - kPageSize >= 0) {
+        m_last = m_first - 1;
+        m_first -= kPageSize;
+    } else {
+        m_first = 0;
+        m_last -= kPageSize;
+    }
+    ShowPage();
+}
+
+void CHistoryDlg::OnNextPage() {
+    const int32_t n = int32_t(m_records.size());
+    m_view.ClearDisplay();
+    if (m_last + kPageSize < n) {
+        m_first = m_last + 1;
+        m_last += kPageSize;
+    } else if (m_last + 1 < n) {
+        m_first = m_last + 1;
+        m_last = n;
+    }
+    ShowPage();
+}
+
+void CHistoryDlg::ShowPage() {
+    m_page.clear();
+    ChatTextStyle style;
+    style.m_face = MessagingTexts::FontFace();
+    for (int32_t i = 0; i < int32_t(m_records.size()); ++i) {
+        if (i < m_first || i > m_last) continue;
+        const CChatRecode& record = *m_records[size_t(i)];
+        m_page.push_back(&record);
+        m_view.AppendMessage(ChatHeader(record.m_senderName, record.m_time), record.m_text, style);
+    }
+}
+
+std::string CHistoryDlg::LowerGbk(const std::string& gbk) {
+    std::string lower = gbk;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(lower[i]);
+        if (c >= 0x81 && i + 1 < lower.size()) {
+            ++i;  // a lead byte: its trail byte may look like a letter and stays
+        } else if (c >= 'A' && c <= 'Z') {
+            lower[i] = char(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+void CHistoryDlg::OnSearch() {
+    m_view.ClearDisplay();
+    LoadRecords();
+    const std::string wanted = LowerGbk(m_view.SearchText());
+    CHistoryFile::Records kept;
+    for (auto& record : m_records)
+        if (LowerGbk(record->m_text).find(wanted) != std::string::npos) kept.push_back(std::move(record));
+    m_records = std::move(kept);
+    m_loop.SetTimer(this, kShowTimer, kShowTimerMs, [this] { OnTimer(kShowTimer); });
+}
+
+void CHistoryDlg::OnSave() {
+    const std::optional<std::string> path = m_view.AskSaveFileName(MessagingTexts::SaveFilter(), "txt");
+    if (path) SaveAsText(*path);
+}
+
+bool CHistoryDlg::SaveAsText(const std::string& path) const {
+    std::string text;
+    for (const auto& record : m_records)
+        text += LocalTimeText(record->m_time) + " " + record->m_senderName + "\r\n" + record->m_text + "\r\n\r\n\r\n";
+    return WriteFileAtomically(path, text);
+}
+
+void CHistoryDlg::PlaceUnder(const SkinRect& chatWindow) {
+    m_view.SetWindowRect({chatWindow.left, chatWindow.bottom, chatWindow.right, chatWindow.bottom + kHeight});
+}
+
+}  // namespace zq
