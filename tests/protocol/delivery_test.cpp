@@ -33,6 +33,7 @@ TEST_F(DeliveryTest, SentLineGoesOnThePeerConnectionOnlyWhenConnectedAndShownOnl
         dlg.Tree().ClearFriends();
         CFriendInfo* record = AddFriend(kFriend, "阿强", 4, c.online);
         if (c.connectPeer && !dlg.Channel().FindConnection("127.0.0.1", peer.LocalPort())) ConnectPeer();
+        if (!c.connectPeer) record->m_peerPort = peer.LocalPort() + 1;  // an endpoint without a connection
         if (c.pendingOffline) dlg.Tree().SetFriendOnline(kFriend, 0);
         EXPECT_EQ(record->m_online, c.online);  // the delay keeps the row online until the send
         Tick(2);
