@@ -17,6 +17,12 @@ std::vector<Record> ReadRecords(CPackage& frame, uint32_t count, ReadOne readOne
 
 uint32_t ReadCount(CPackage& frame) { return uint32_t(frame.ReadU32()); }
 
+// The count of a list reply is taken as signed: a negative one means no records.
+uint32_t ReadListCount(CPackage& frame) {
+    const int32_t count = frame.ReadU32();
+    return count < 0 ? 0 : uint32_t(count);
+}
+
 void WriteEntry(CPackage& p, const FriendListEntry& e) {
     p.WriteU32(e.m_userId).WriteString(e.m_account).WriteString(e.m_nickname).WriteU32(e.m_membership);
     p.WriteU32(e.m_faceIndex);
@@ -330,7 +336,7 @@ FriendListReply FriendListReply::Decode(CPackage& frame) {
     frame.Rewind();
     FriendListReply m;
     m.m_version = frame.ReadU32();
-    m.m_friends = ReadRecords<FriendListEntry>(frame, ReadCount(frame), ReadEntry);
+    m.m_friends = ReadRecords<FriendListEntry>(frame, ReadListCount(frame), ReadEntry);
     return m;
 }
 
@@ -421,7 +427,7 @@ EnemyListReply EnemyListReply::Decode(CPackage& frame) {
     frame.Rewind();
     EnemyListReply m;
     m.m_version = frame.ReadU32();
-    m.m_enemies = ReadRecords<FriendListEntry>(frame, ReadCount(frame), ReadEntry);
+    m.m_enemies = ReadRecords<FriendListEntry>(frame, ReadListCount(frame), ReadEntry);
     return m;
 }
 

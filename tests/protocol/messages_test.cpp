@@ -171,7 +171,6 @@ TEST(Messages, CountsThatOverclaimFailWithoutAllocating) {
     const Case cases[] = {
         {"friends 3 of 2", msgcode::kFriendListReply, twoOfThree},
         {"friends 2^31-1", msgcode::kFriendListReply, {41, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}},
-        {"friends negative", msgcode::kFriendListReply, {41, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"enemies", msgcode::kEnemyListReply, {41, 0, 0, 0, 0, 0, 0, 0x40}},
         {"offline lines", msgcode::kOfflineMessages, {0xFF, 0xFF, 0xFF, 0x7F, 7, 0, 0, 0}},
         {"friend ids", msgcode::kFriendIdList, {0, 0, 0, 0x7F, 1, 0, 0, 0}},
@@ -195,6 +194,19 @@ TEST(Messages, EmptyListsKeepTheVersion) {
     const FriendListReply m = FriendListReply::Decode(*reading);
     EXPECT_EQ(m.m_version, 41);
     EXPECT_TRUE(m.m_friends.empty());
+}
+
+// A list count is signed: a negative one means no records, and the records after it are not read.
+TEST(Messages, NegativeListCountsMeanNoRecords) {
+    const std::vector<uint8_t> body = {41, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0};
+    auto friends = FrameOf(msgcode::kFriendListReply, body);
+    const FriendListReply f = FriendListReply::Decode(*friends);
+    EXPECT_EQ(f.m_version, 41);
+    EXPECT_TRUE(f.m_friends.empty());
+    auto enemies = FrameOf(msgcode::kEnemyListReply, {42, 0, 0, 0, 0, 0, 0, 0x80});
+    const EnemyListReply e = EnemyListReply::Decode(*enemies);
+    EXPECT_EQ(e.m_version, 42);
+    EXPECT_TRUE(e.m_enemies.empty());
 }
 
 TEST(Messages, StringFieldsAreCutAt512Bytes) {
