@@ -21,6 +21,7 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_clientSocket(ports.loop, ports.streams, ports.notices),
       m_views(ports.views),
       m_tree(ports.loop, ports.views.friendTree) {
+    m_chatWindows.SetViewFactory(ports.views.chat);
     RegisterSessionHandlers();
     RegisterHallHandlers();
     m_lists.Register();
@@ -275,7 +276,8 @@ void CMainDlg::ChannelTick() {
 void CMainDlg::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
-    // Chat windows and the friend tree's records go here as they arrive; then the tray icon and the hot key.
+    // Chat windows (their history saved while the session is whole), then the tray icon and the hot key.
+    m_chatWindows.DestroyAll();
     m_tray.Remove();
     UnregisterShowMsgHotKey(m_hotKeys, m_hotKeyId);
     for (int id : {kTimerChannelTick, kTimerAdvertisement, kTimerUdpRetry, kTimerTcpRetry, kTimerAckCheck,

@@ -156,6 +156,7 @@ TEST_F(MainDlgTest, FrameOfAReopenedTcpConnectionIsDiscarded) {
     WriteProgramIni("http://127.0.0.1:" + std::to_string(RefusingPort()) + "/cfg");
     Init();
     int handled = 0;
+    dlg.Dispatcher().SetShouldQueue(nullptr);  // handled at once: this test is about the connection's handle
     dlg.Dispatcher().Register(msgcode::kSystemMessage, [&](CPackage&, const CFrameOrigin& origin) {
         EXPECT_TRUE(origin.IsServerLink());
         ++handled;
@@ -186,6 +187,7 @@ TEST_F(MainDlgTest, ChannelTickDispatchesUdpFramesAndStopsAtADecodingError) {
     WriteProgramIni("http://127.0.0.1:" + std::to_string(RefusingPort()) + "/cfg");
     Init();
     std::vector<std::string> texts;
+    dlg.Dispatcher().SetShouldQueue(nullptr);  // handled at once: this test is about the tick
     dlg.Dispatcher().SetPeerCheck([](const CFrameOrigin&, int32_t) { return true; });
     dlg.Dispatcher().Register(msgcode::kInstantMessage, [&](CPackage& f, const CFrameOrigin& origin) {
         EXPECT_TRUE(origin.IsPeer());
