@@ -18,9 +18,13 @@ std::string Group(const CFriendTree& tree, FriendGroup group) {
 }
 }  // namespace
 
+std::string CTextFriendTreeView::Text(const CFriendTree& tree) {
+    return Group(tree, FriendGroup::kFriends) + " | " + Group(tree, FriendGroup::kEnemies);
+}
+
 void CTextFriendTreeView::Refresh() {
     if (!m_tree) return;
-    const std::string text = Group(*m_tree, FriendGroup::kFriends) + " | " + Group(*m_tree, FriendGroup::kEnemies);
+    const std::string text = Text(*m_tree);
     if (text == m_last) return;
     m_last = text;
     m_printer.Line("tree", text);

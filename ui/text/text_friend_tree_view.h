@@ -13,6 +13,8 @@ public:
     explicit CTextFriendTreeView(CConsolePrinter& printer) : m_printer(printer) {}
     void SetTree(const CFriendTree* tree) { m_tree = tree; }
     void Refresh() override;
+    // Both groups in one line: "HEADER: NICK(ID,online) ... | HEADER: NICK(ID) ...".
+    static std::string Text(const CFriendTree& tree);
 
 private:
     CConsolePrinter& m_printer;

@@ -1,16 +1,68 @@
 #pragma once
+#include <memory>
+
 #include "ui/shell/shell_view_factory.h"
 #include "ui/text/console_printer.h"
+#include "ui/text/text_skin_window.h"
 
 namespace zq::text {
+
+// "system-message: TEXT" (with " [view]" for a gift notice) when a notice window opens.
+class CTextSysMsgView : public CTextSkinWindow<ISysMsgView, CSysMsgDlg> {
+public:
+    using CTextSkinWindow::CTextSkinWindow;
+    void AttachTextButton(int, CSkinTextButton&) override {}
+    void AttachEdit(int, CSkinEdit&) override {}
+    void SetControlText(int id, const std::string& gbk) override { CTextSkinWindow::SetControlText(id, gbk); }
+    void ShowControl(int, bool) override {}
+    void ShowAndActivate() override;
+};
+
+// "profile: TITLE account=A nickname=N gender=G figure=boy|girl face=F", then closed at once.
+class CTextProfileView : public IProfileView {
+public:
+    explicit CTextProfileView(CConsolePrinter& printer) : m_printer(printer) {}
+    void Bind(CProfileDlg& dlg) { m_dlg = &dlg; }
+
+    void AttachTextButton(int, CSkinTextButton&) override {}
+    void AttachEdit(int, CSkinEdit&) override {}
+    void SetControlText(int id, const std::string& gbk) override;
+    void CenterOnDesktop() override {}
+    int RunModal() override;
+    void EndDialog(int) override {}
+    SkinRect ClientRect() const override { return {0, 0, 420, 336}; }
+    SkinRect WindowRect() const override { return {0, 0, 420, 336}; }
+    std::string WindowText() const override { return m_title; }
+    void SetWindowText(const std::string& gbk) override { m_title = gbk; }
+    bool EnableColourKey(SkinRgb) override { return false; }
+    void CreateButton(int, CSkinImageButton&) override {}
+    void MoveButton(int, int, int) override {}
+    void AddMinimiseStyle() override {}
+    void SendSysCommand(SysCommand) override {}
+    void StartSystemMove() override {}
+    void SetCursorShape(SkinCursor) override {}
+    void SetCapture() override {}
+    void ReleaseCapture() override {}
+    void MoveWindow(const SkinRect&) override {}
+    SkinRect ControlRect(int) const override { return {}; }
+
+private:
+    CConsolePrinter& m_printer;
+    CProfileDlg* m_dlg = nullptr;
+    CNoBitmaps m_bitmaps;
+    std::string m_title, m_account;  // GBK
+};
 
 // The views of the system-message and profile windows as printed lines.
 class CTextShellViews : public IShellViewFactory {
 public:
     explicit CTextShellViews(CConsolePrinter& printer) : m_printer(printer) {}
 
+    std::unique_ptr<ISysMsgView> MakeSysMsgView() override { return std::make_unique<CTextSysMsgView>(m_printer); }
+    std::unique_ptr<CProfileWindow> MakeProfileWindow(IShellPort& shell) override;
+
 private:
-    [[maybe_unused]] CConsolePrinter& m_printer;
+    CConsolePrinter& m_printer;
 };
 
 }  // namespace zq::text
