@@ -4,30 +4,82 @@
 // Pinned calls other areas rely on (keep them): Register, StartEndpointProbe, PollProbes, AnnounceEndpoints,
 // OnPeerConnected, Reset.
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/package.h"
+#include "core/ports/datagram_socket_port.h"
 #include "core/session_services.h"
+#include "protocol/dispatcher.h"
 
 namespace zq {
 
 class CFriendInfo;
 class CUdpConnection;
 
+// Owns the probe sockets until their first datagram; an answered one then belongs to the channel, and this
+// class only remembers the user its answer was filed under. Time is the event loop's (timer 11, this object
+// as owner).
 class CPeerDiscovery {
 public:
+    static constexpr int kAnnounceTimer = 11;
+    static constexpr uint32_t kAnnouncePeriodMs = 10000;
+
+    struct Announcement {
+        int32_t m_userId = 0;
+        std::string m_address;
+        int32_t m_port = 0;
+        bool operator==(const Announcement&) const = default;
+    };
+
     explicit CPeerDiscovery(ISessionServices& session) : m_session(session) {}
+    ~CPeerDiscovery();
+    CPeerDiscovery(const CPeerDiscovery&) = delete;
+    CPeerDiscovery& operator=(const CPeerDiscovery&) = delete;
+
     // Installs the handlers of codes 24 and 700 and the dispatcher's peer check.
-    void Register() {}
-    void StartEndpointProbe(CFriendInfo& record) { (void)record; }
-    // Step 1 of the channel tick.
-    void PollProbes() {}
-    // Timer 11.
-    void AnnounceEndpoints() {}
+    void Register();
+    // One probe socket and one EndpointProbe datagram per presence notice; nothing when no socket opens.
+    void StartEndpointProbe(const CFriendInfo& record);
+    // Step 1 of the channel tick: at most one datagram per probe socket. False when an answer's body could
+    // not be decoded: that ends the channel tick.
+    bool PollProbes();
+    // Timer 11: one PeerEndpoint per answer queued since the last sending.
+    void SendEndpointAnnouncements();
+    void AnnounceEndpoints() { SendEndpointAnnouncements(); }  // the name the main window calls
     // A peer connection came up (the channel tick's connected list, for connections other than the server's).
-    void OnPeerConnected(CUdpConnection& connection) { (void)connection; }
+    void OnPeerConnected(CUdpConnection& connection);
     // The channel's restart: probe sockets closed, maps emptied.
-    void Reset() {}
+    void Reset();
+
+    // Code 24 from the server: connect from the probe socket kept for the friend to the endpoint it announced.
+    void OnPeerEndpoint(CPackage& frame);
+    // Code 700 from a peer connection: the friend's peer endpoint becomes the connection's remote endpoint.
+    void OnPeerHello(CPackage& frame, const CUdpConnection& connection);
+    // The user kept with the connection's socket; none for the main socket.
+    std::optional<int32_t> UserOf(const CUdpConnection& connection) const;
+    // The dispatcher's peer check: the user a peer frame names must be the user of its connection.
+    bool IsPeerUser(const CFrameOrigin& origin, int32_t namedUserId) const;
+
+    // Read access for front ends and tests.
+    const std::vector<DatagramSocket>& ProbeSockets() const { return m_probeList; }
+    std::optional<DatagramSocket> ProbeEntry(int32_t userId) const;
+    const std::vector<Announcement>& QueuedAnnouncements() const { return m_announcements; }
 
 private:
+    void CloseProbeSockets();
+
     ISessionServices& m_session;
+    std::vector<DatagramSocket> m_probeList;          // waiting for the rendezvous answer, in opening order
+    std::map<int32_t, DatagramSocket> m_probeMap;     // user id -> socket whose answer was filed under it
+    std::map<DatagramSocket, int32_t> m_socketUsers;  // adopted probe socket -> that user id
+    std::vector<Announcement> m_announcements;
+    std::set<uint32_t> m_helloSent;  // connections already greeted: a repeated accept reports one again
+    bool m_timerRunning = false;
 };
 
 }  // namespace zq
