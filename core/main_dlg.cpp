@@ -22,6 +22,9 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_views(ports.views),
       m_tree(ports.loop, ports.views.friendTree) {
     m_chatWindows.SetViewFactory(ports.views.chat);
+    m_lists.SetViews(ports.views.shell);
+    m_presence.SetViews(ports.views.shell);
+    m_requests.SetViews(ports.views.requests);
     RegisterSessionHandlers();
     RegisterHallHandlers();
     m_lists.Register();
@@ -98,11 +101,9 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::ResetUdpChannel() {
+    // The endpoint discovery closes the probe sockets the channel has not adopted; the channel's restart
+    // closes the others.
     m_peers.Reset();
-    // Probe sockets the channel adopted are closed by its restart; the endpoint discovery, which opens
-    // them, closes the others before this point.
-    m_probeSockets.clear();
-    m_peerEndpoints.clear();
     m_udpServerConnection = 0;
     m_udpChannel.Start(0, ElapsedMs());
 }
@@ -191,6 +192,7 @@ void CMainDlg::OnCommand(int id) {
             break;
         }
         default:
+            if (m_lists.OnCommand(id)) break;  // the friend and blacklist menus
             if (m_onCommand) m_onCommand(id);  // the shell's windows and links
             break;
     }
@@ -216,9 +218,6 @@ void CMainDlg::OnTimer(int id) {
         case kTimerAckCheck:
             CheckPendingMessages();
             break;
-        case kTimerEndpointAnnounce:
-            AnnounceEndpoints();
-            break;
         default:
             break;
     }
@@ -226,11 +225,12 @@ void CMainDlg::OnTimer(int id) {
 
 CFrameOrigin CMainDlg::OriginOf(const CUdpConnection& connection) const {
     if (connection.Handle() == m_udpServerConnection) return CFrameOrigin::ServerUdp(connection.Handle());
-    return CFrameOrigin::Peer(connection.Handle(), std::nullopt);
+    return CFrameOrigin::Peer(connection.Handle(), m_peers.UserOf(connection));
 }
 
 void CMainDlg::ChannelTick() {
-    PollProbes();
+    // A probe answer that fails to decode ends the tick, as a frame's decoding error does.
+    if (!m_peers.PollProbes()) return;
     const uint32_t now = ElapsedMs();
     m_udpChannel.SetClock(now);
     CUdpChannel::PollResult news = m_udpChannel.Poll(now);
@@ -278,10 +278,10 @@ void CMainDlg::OnDestroy() {
     m_destroyed = true;
     // Chat windows (their history saved while the session is whole), then the tray icon and the hot key.
     m_chatWindows.DestroyAll();
+    m_peers.Reset();  // its timer 11 and probe sockets
     m_tray.Remove();
     UnregisterShowMsgHotKey(m_hotKeys, m_hotKeyId);
-    for (int id : {kTimerChannelTick, kTimerAdvertisement, kTimerUdpRetry, kTimerTcpRetry, kTimerAckCheck,
-                   kTimerEndpointAnnounce})
+    for (int id : {kTimerChannelTick, kTimerAdvertisement, kTimerUdpRetry, kTimerTcpRetry, kTimerAckCheck})
         m_loop.KillTimer(this, id);
 }
 

@@ -46,7 +46,7 @@ enum MainTimer : int {
     kTimerUdpRetry = 3,           // 2000 ms, once: retry after the UDP server connection failed
     kTimerTcpRetry = 7,           // 5 minutes, once: retry after a TCP failure or loss
     kTimerAckCheck = 8,           // 1000 ms, periodic: acknowledgement check of sent lines
-    kTimerEndpointAnnounce = 11,  // 10 s: endpoint announcements
+    kTimerEndpointAnnounce = 11,  // 10 s: endpoint announcements (run by the endpoint discovery)
 };
 inline constexpr uint32_t kChannelTickMs = 100;
 inline constexpr uint32_t kAdvertisementMs = 1;
@@ -229,8 +229,6 @@ private:
         if (m_onPeerConnected) m_onPeerConnected(connection);
         m_peers.OnPeerConnected(connection);
     }
-    void PollProbes() { m_peers.PollProbes(); }
-    void AnnounceEndpoints() { m_peers.AnnounceEndpoints(); }
     void CheckPendingMessages() { m_delivery.CheckPendingMessages(); }
     void OpenNextUnread() {
         if (m_openNextUnread) m_openNextUnread();
@@ -261,8 +259,6 @@ private:
     CUdpChannel m_udpChannel;
     std::unique_ptr<CHallIPCHandler> m_hallLink;
     uint32_t m_udpServerConnection = 0;  // handle of the UDP connection to the server, 0 = none
-    std::vector<DatagramSocket> m_probeSockets;
-    std::map<int32_t, std::pair<std::string, int>> m_peerEndpoints;
     int32_t m_attemptCount = 0;
     uint8_t m_udpMode = 1;
     CClientSocket m_clientSocket;
