@@ -13,6 +13,7 @@
 #include "platform/bsd_stream_socket.h"
 #include "platform/gbk_text.h"
 #include "protocol/messages.h"
+#include "support/main_dlg_ports.h"
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
 #include "support/recording_main_window.h"
@@ -70,21 +71,13 @@ protected:
     test::CScopedEnv programFolder{"ZQ_PROGRAM_FOLDER", folder.Path()};
     test::CScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
     test::CScopedEnv runtimeDir{"ZQ_RUNTIME_DIR", config.Path()};
-    test::CManualEventLoop loop;
-    test::CRecordingNotices notices;
-    test::CRecordingMainWindow window;
-    test::CRecordingDialogs dialogs;
-    test::CRecordingShell shell;
-    test::CRecordingTray tray;
-    test::CRecordingHotKeys hotKeys;
-    test::CRecordingSound sound;
-    test::CRecordingTreeView treeView;
-    test::CRecordingChatViews chatViews;
-    test::CRecordingRequestViews requestViews;
-    test::CRecordingShellViews shellViews;
-    CBsdStreamSocket streams{loop};
-    CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound, {treeView, chatViews, requestViews, shellViews}}};
+    test::CMainDlgPorts ports;
+    test::CManualEventLoop& loop = ports.loop;
+    test::CRecordingNotices& notices = ports.notices;
+    test::CRecordingMainWindow& window = ports.window;
+    test::CRecordingDialogs& dialogs = ports.dialogs;
+    test::CRecordingTray& tray = ports.tray;
+    CMainDlg dlg{ports.Ports()};
     std::ostringstream diagnostics;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/hallipc/ipc_hall.h"
 #include "platform/ini_file.h"
 #include "protocol/messages.h"
+#include "support/main_dlg_ports.h"
 #include "support/manual_event_loop.h"
 #include "support/recording_main_window.h"
 #include "support/recording_notices.h"
@@ -104,21 +105,13 @@ protected:
     test::CScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
     test::CScopedEnv runtimeDir{"ZQ_RUNTIME_DIR", config.Path()};
     std::unique_ptr<test::CScriptedHttpServer> http;
-    test::CManualEventLoop loop;
-    test::CRecordingNotices notices;
-    test::CRecordingMainWindow window;
-    test::CRecordingDialogs dialogs;
-    test::CRecordingShell shell;
-    test::CRecordingTray tray;
-    test::CRecordingHotKeys hotKeys;
-    test::CRecordingSound sound;
-    test::CRecordingTreeView treeView;
-    test::CRecordingChatViews chatViews;
-    test::CRecordingRequestViews requestViews;
-    test::CRecordingShellViews shellViews;
-    CBsdStreamSocket streams{loop};
-    CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound, {treeView, chatViews, requestViews, shellViews}}};
+    test::CMainDlgPorts ports;
+    test::CManualEventLoop& loop = ports.loop;
+    test::CRecordingNotices& notices = ports.notices;
+    test::CRecordingMainWindow& window = ports.window;
+    test::CRecordingDialogs& dialogs = ports.dialogs;
+    test::CRecordingTray& tray = ports.tray;
+    CMainDlg dlg{ports.Ports()};
     std::ostringstream diagnostics;
 
     CBsdDatagramSocketPort serverPort;
@@ -343,23 +336,11 @@ TEST(SessionHallLink, ASecondClientCannotOpenTheChannelAndSaysSo) {
     test::CScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
     test::CScopedEnv runtimeDir{"ZQ_RUNTIME_DIR", config.Path()};
     folder.Write("ZQ.ini", "[common]\nSrvConfigXml=http://127.0.0.1:" + std::to_string(RefusingPort()) + "/cfg\n");
-    test::CManualEventLoop loop;
-    CHallIPCHandler first(loop);
+    test::CMainDlgPorts ports;
+    CHallIPCHandler first(ports.loop);
     ASSERT_TRUE(first.Open());
-    test::CRecordingNotices notices;
-    test::CRecordingMainWindow window;
-    test::CRecordingDialogs dialogs;
-    test::CRecordingShell shell;
-    test::CRecordingTray tray;
-    test::CRecordingHotKeys hotKeys;
-    test::CRecordingSound sound;
-    test::CRecordingTreeView treeView;
-    test::CRecordingChatViews chatViews;
-    test::CRecordingRequestViews requestViews;
-    test::CRecordingShellViews shellViews;
-    CBsdStreamSocket streams{loop};
-    CBsdDatagramSocketPort datagrams;
-    CMainDlg dlg{{loop, notices, window, streams, datagrams, dialogs, shell, tray, hotKeys, sound, {treeView, chatViews, requestViews, shellViews}}};
+    test::CRecordingNotices& notices = ports.notices;
+    CMainDlg dlg{ports.Ports()};
     std::ostringstream quiet;
     std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
     std::streambuf* oldErr = std::cerr.rdbuf(quiet.rdbuf());
