@@ -1,6 +1,10 @@
 #include "core/main_dlg.h"
 
 #include "core/texts.h"
+#include "protocol/messages.h"
+#include "ui/shell/about_dlg.h"
+#include "ui/shell/settings_dlg.h"
+#include "ui/shell/shell_view_factory.h"
 #include "ui/shell/show_msg_hot_key.h"
 #include "platform/registry.h"
 
@@ -25,6 +29,7 @@ CMainDlg::CMainDlg(const Ports& ports)
     m_lists.SetViews(ports.views.shell);
     m_presence.SetViews(ports.views.shell);
     m_requests.SetViews(ports.views.requests);
+    m_lists.SetOwnProfileOpener([this](const ProfileReply& reply) { OpenOwnProfile(reply); });
     RegisterSessionHandlers();
     RegisterHallHandlers();
     m_lists.Register();
@@ -186,6 +191,9 @@ void CMainDlg::OnCommand(int id) {
         case kCmdExit:
             m_window.Destroy();
             break;
+        case kCmdSettings:
+            OpenSettingsWindow();
+            break;
         case kCmdGames: {
             const std::string exe = ReadGameHallExePath();
             if (!exe.empty()) m_shell.StartProgram(exe);  // nothing when the hall is not registered
@@ -196,6 +204,37 @@ void CMainDlg::OnCommand(int id) {
             if (m_onCommand) m_onCommand(id);  // the shell's windows and links
             break;
     }
+}
+
+std::unique_ptr<CSettingsDlg> CMainDlg::MakeSettingsDlg(ISettingsViews& views) {
+    auto dlg = std::make_unique<CSettingsDlg>(views.Dialog(), views.Pages(),
+                                              CSettingsDlg::Context{m_settings, m_profile, m_notices, m_shell, m_clock});
+    dlg->SetReRegisterHotKeyHook([this] { RegisterShowMsgHotKey(); });
+    return dlg;
+}
+
+void CMainDlg::OpenSettingsWindow() {
+    if (!m_settingsDlg) {
+        m_settingsViews = m_views.shell.MakeSettingsViews();
+        m_settingsDlg = MakeSettingsDlg(*m_settingsViews);
+        m_settingsDlg->SetOwnProfile(m_profile);
+        m_settingsViews->Create(*m_settingsDlg);
+    }
+    // Shows the current values (a cancelled edit, the first-exit choice) and brings the window forward.
+    m_settingsDlg->Show();
+}
+
+void CMainDlg::OpenOwnProfile(const ProfileReply& reply) {
+    std::unique_ptr<ISettingsViews> views = m_views.shell.MakeSettingsViews();
+    std::unique_ptr<CSettingsDlg> dlg = MakeSettingsDlg(*views);
+    dlg->SetOwnProfileReply(reply, m_profile);
+    views->Create(*dlg);
+    dlg->DoModal();
+}
+
+void CMainDlg::OnAbout() {
+    std::unique_ptr<IAboutView> view = m_views.shell.MakeAboutView();
+    CAboutDlg(*view).DoModal();
 }
 
 void CMainDlg::OnTimer(int id) {

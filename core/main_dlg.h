@@ -36,8 +36,12 @@
 #include "ui/messaging/chat_windows.h"
 #include "ui/shell/friend_tree.h"
 #include "ui/shell/system_tray.h"
+#include "ui/shell/system_wall_clock.h"
 
 namespace zq {
+
+class CSettingsDlg;
+class ISettingsViews;
 
 // Timers of the main window (one per id; re-arming an id restarts it).
 enum MainTimer : int {
@@ -113,6 +117,11 @@ public:
     void OnCommand(int id);
     // The front end asks to show the window; false when the request was turned into hiding it (the first one).
     bool OnShowRequest();
+    // A left click inside the face rectangle (6, 29)-(40, 63): the settings window, as command 32790.
+    static constexpr int kFaceLeft = 6, kFaceTop = 29, kFaceRight = 40, kFaceBottom = 63;
+    void OnFaceClick() { OpenSettingsWindow(); }
+    // System-menu item 16 "关于 ZQ(&A)...": the about box, modal.
+    void OnAbout();
 
     // The two senders every protocol handler uses: each finishes the frame; the caller keeps it.
     void SendToServer(CPackage& frame) override;
@@ -169,6 +178,10 @@ public:
     const ViewFactories& Views() const { return m_views; }
     // RegisterShowMsgHotKey: at initialisation and after the hot-key settings were saved.
     void RegisterShowMsgHotKey();
+
+    // The settings window of command 32790 and the face click, once it was opened (it is kept, hidden or
+    // not, until the client ends); null before.
+    CSettingsDlg* SettingsWindow() const { return m_settingsDlg.get(); }
 
     // Read access for front ends and tests.
     uint8_t OwnOnline() const { return m_profile.m_online; }
@@ -235,6 +248,12 @@ private:
         m_delivery.OpenNextUnread();
     }
     void NavigateAdvertisement() {}
+    // Made on first use, then shown again with the current values.
+    void OpenSettingsWindow();
+    // A ProfileReply for the user himself: a second settings dialog, modal, on the reply's values.
+    void OpenOwnProfile(const ProfileReply& reply);
+    // The dialog's context and hook on this window's values.
+    std::unique_ptr<CSettingsDlg> MakeSettingsDlg(ISettingsViews& views);
     CFrameOrigin OriginOf(const CUdpConnection& connection) const;
 
     IEventLoop& m_loop;
@@ -289,6 +308,10 @@ private:
     CPresence m_presence{*this};
     CDelivery m_delivery{*this};
     CPeerDiscovery m_peers{*this};
+    CSystemWallClock m_clock;  // the settings dialog's membership line
+    // The views outlive the dialog made on them.
+    std::unique_ptr<ISettingsViews> m_settingsViews;
+    std::unique_ptr<CSettingsDlg> m_settingsDlg;
     bool m_destroyed = false;
 };
 

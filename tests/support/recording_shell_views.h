@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/recording_skin_window.h"
+#include "ui/shell/recording_settings_views.h"  // tests/ui/shell: the settings dialog's fakes
 #include "ui/shell/shell_view_factory.h"
 
 namespace zq::test {
@@ -60,12 +61,75 @@ public:
     SkinRect ControlRect(int) const override { return {}; }
 };
 
+// A settings window's views as the settings dialog's own fakes. A modal run records what the dialog shows and
+// runs `whileModal` (the user pressing buttons) before it returns the scripted answer.
+class CRecordingSettingsViews : public ISettingsViews {
+public:
+    struct Modal {
+        CProfileCard card;
+        int32_t member = 0;
+        int32_t memberExpiry = 0;
+        std::string account;  // GBK, the information page's read-only edit
+    };
+    class CDialogView : public CFakeSettingsView {
+    public:
+        CRecordingSettingsViews* owner = nullptr;
+        int RunModal() override {
+            CSettingsDlg& d = *owner->dlg;
+            if (owner->modals)
+                owner->modals->push_back({d.InfoPage().Card(), d.Member(), d.MemberExpiry(),
+                                          owner->info.texts[CInfoPage::kAccountEditId]});
+            if (owner->whileModal) owner->whileModal(d);
+            return closes.empty() ? modalAnswer : closes.back();
+        }
+    };
+
+    CDialogView dialog;
+    CFakeInfoPageView info;
+    CFakeSoundPageView sound;
+    CFakeHotKeyPageView hotKey;
+    CFakeOtherPageView other;
+    CRecordingCanvas bitmaps;
+    CSettingsDlg* dlg = nullptr;
+    std::vector<Modal>* modals = nullptr;
+    std::function<void(CSettingsDlg&)> whileModal;
+
+    std::vector<CRecordingSettingsViews*>* made = nullptr;  // the factory's list; a destroyed window leaves null
+
+    CRecordingSettingsViews() { dialog.owner = this; }
+    ~CRecordingSettingsViews() override {
+        if (made)
+            for (auto*& v : *made)
+                if (v == this) v = nullptr;
+    }
+    ISettingsView& Dialog() override { return dialog; }
+    SettingsPageViews Pages() override { return {info, sound, hotKey, other}; }
+    void Create(CSettingsDlg& d) override {
+        dlg = &d;
+        d.OnInitDialog(bitmaps);
+    }
+};
+
+class CRecordingAboutView : public CFakeAboutView {
+public:
+    int* runs = nullptr;
+    int RunModal() override {
+        if (runs) ++*runs;
+        return CFakeAboutView::RunModal();
+    }
+};
+
 // Makes recording views for the windows of this area and keeps them for the test to inspect.
 class CRecordingShellViews : public IShellViewFactory {
 public:
     std::vector<CRecordingSysMsgView*> sysMsgViews;
     std::vector<CRecordingProfileView::Shown> profiles;  // every profile window shown, in order
     std::function<void()> whileProfileOpen;
+    // Every settings window made, in order; a modal one ends with its run (null here), its record stays.
+    std::vector<CRecordingSettingsViews*> settingsViews;
+    std::vector<CRecordingSettingsViews::Modal> settingsModals;
+    std::function<void(CSettingsDlg&)> whileSettingsModal;
+    int aboutRuns = 0;
 
     std::unique_ptr<ISysMsgView> MakeSysMsgView() override {
         auto v = std::make_unique<CRecordingSysMsgView>();
@@ -80,6 +144,19 @@ public:
         auto window = std::make_unique<CProfileWindow>(std::move(v), shell);
         raw->dlg = &window->Dlg();
         return window;
+    }
+    std::unique_ptr<ISettingsViews> MakeSettingsViews() override {
+        auto v = std::make_unique<CRecordingSettingsViews>();
+        v->modals = &settingsModals;
+        v->whileModal = whileSettingsModal;
+        v->made = &settingsViews;
+        settingsViews.push_back(v.get());
+        return v;
+    }
+    std::unique_ptr<IAboutView> MakeAboutView() override {
+        auto v = std::make_unique<CRecordingAboutView>();
+        v->runs = &aboutRuns;
+        return v;
     }
 };
 

@@ -11,5 +11,6 @@ namespace zq::text {
 void AddListCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrinter& printer);
 void AddRequestCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrinter& printer);
 void AddChatCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrinter& printer);
+void AddSettingsCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrinter& printer);
 
 }  // namespace zq::text

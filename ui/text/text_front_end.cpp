@@ -22,7 +22,7 @@ CTextFrontEnd::CTextFrontEnd(AnswerMode answers, uint32_t timeScale)
       m_treeView(m_printer),
       m_chatViews(m_printer),
       m_requestViews(m_printer),
-      m_shellViews(m_printer) {}
+      m_shellViews(m_printer, &m_answerer) {}
 
 CTextFrontEnd::~CTextFrontEnd() {
     m_terminal.Unwatch();
@@ -49,6 +49,7 @@ int CTextFrontEnd::Run() {
     AddListCommands(*m_commands, *m_dlg, m_printer);
     AddRequestCommands(*m_commands, *m_dlg, m_printer);
     AddChatCommands(*m_commands, *m_dlg, m_printer);
+    AddSettingsCommands(*m_commands, *m_dlg, m_printer);
     m_tray.Attach(&m_dlg->Tray());
     m_treeView.SetTree(&m_dlg->Tree());
     m_loop.WatchTimers(&m_dlg->Tray(), [this](int id, std::optional<uint32_t> period) { m_tray.OnTrayTimer(id, period); });

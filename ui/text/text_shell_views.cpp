@@ -24,6 +24,11 @@ int CTextProfileView::RunModal() {
     return CProfileDlg::kCloseButtonId;  // printed and dismissed, like a notice
 }
 
+int CTextAboutView::RunModal() {
+    m_printer.Line("about", GbkToUtf8(m_title) + " product=" + GbkToUtf8(m_product) + " icon=" + std::to_string(m_icon));
+    return 1;  // IDOK: printed and dismissed, like a notice
+}
+
 std::unique_ptr<CProfileWindow> CTextShellViews::MakeProfileWindow(IShellPort& shell) {
     auto view = std::make_unique<CTextProfileView>(m_printer);
     CTextProfileView* raw = view.get();

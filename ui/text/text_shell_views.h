@@ -2,7 +2,9 @@
 #include <memory>
 
 #include "ui/shell/shell_view_factory.h"
+#include "ui/text/answerer.h"
 #include "ui/text/console_printer.h"
+#include "ui/text/text_settings_views.h"
 #include "ui/text/text_skin_window.h"
 
 namespace zq::text {
@@ -53,16 +55,38 @@ private:
     std::string m_title, m_account;  // GBK
 };
 
-// The views of the system-message and profile windows as printed lines.
-class CTextShellViews : public IShellViewFactory {
+// "about: TITLE product=P icon=N", then closed by its OK button.
+class CTextAboutView : public IAboutView {
 public:
-    explicit CTextShellViews(CConsolePrinter& printer) : m_printer(printer) {}
-
-    std::unique_ptr<ISysMsgView> MakeSysMsgView() override { return std::make_unique<CTextSysMsgView>(m_printer); }
-    std::unique_ptr<CProfileWindow> MakeProfileWindow(IShellPort& shell) override;
+    explicit CTextAboutView(CConsolePrinter& printer) : m_printer(printer) {}
+    void SetTitle(const std::string& gbk) override { m_title = gbk; }
+    void SetIcon(int iconId) override { m_icon = iconId; }
+    void SetProductName(const std::string& gbk) override { m_product = gbk; }
+    int RunModal() override;
 
 private:
     CConsolePrinter& m_printer;
+    std::string m_title, m_product;  // GBK
+    int m_icon = 0;
+};
+
+// The views of the system-message, profile, settings and about windows as printed lines. The answerer
+// decides the modal settings dialog (OK only with --yes); without one it is cancelled.
+class CTextShellViews : public IShellViewFactory {
+public:
+    explicit CTextShellViews(CConsolePrinter& printer, const CAnswerer* answerer = nullptr)
+        : m_printer(printer), m_answerer(answerer) {}
+
+    std::unique_ptr<ISysMsgView> MakeSysMsgView() override { return std::make_unique<CTextSysMsgView>(m_printer); }
+    std::unique_ptr<CProfileWindow> MakeProfileWindow(IShellPort& shell) override;
+    std::unique_ptr<ISettingsViews> MakeSettingsViews() override {
+        return std::make_unique<CTextSettingsViews>(m_printer, m_answerer);
+    }
+    std::unique_ptr<IAboutView> MakeAboutView() override { return std::make_unique<CTextAboutView>(m_printer); }
+
+private:
+    CConsolePrinter& m_printer;
+    const CAnswerer* m_answerer;
 };
 
 }  // namespace zq::text
