@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -32,6 +33,9 @@ public:
     void WriteClassTag(const ArchiveClass& cls);
 
     const std::string& Bytes() const { return m_bytes; }
+    // Hands the bytes over without a copy; the writer is empty afterwards.
+    std::string TakeBytes() { return std::move(m_bytes); }
+    void Reserve(size_t bytes) { m_bytes.reserve(bytes); }
 
 private:
     struct Known {

@@ -6,12 +6,16 @@ namespace zq {
 
 std::string CHistoryFile::Store(const Records& records) {
     CArchiveWriter ar;
+    // One allocation for the whole file: texts, names and up to 24 bytes of fields and tags per record.
+    size_t estimate = 64;
+    for (const auto& record : records) estimate += record->m_text.size() + record->m_senderName.size() + 24;
+    ar.Reserve(estimate);
     ar.WriteCount(uint32_t(records.size()));
     for (const auto& record : records) {
         ar.WriteClassTag(CChatRecode::kClass);
         record->Serialize(ar);
     }
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 CHistoryFile::Read CHistoryFile::Load(std::string_view bytes) {
