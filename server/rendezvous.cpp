@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "protocol/messages.h"
+#include "server/bound_socket.h"
 
 namespace zq::server {
 
@@ -24,20 +25,8 @@ CRendezvous::~CRendezvous() {
 }
 
 bool CRendezvous::Open(const std::string& host, uint16_t port, std::string& error) {
-    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (m_fd < 0 || ::inet_pton(AF_INET, host.c_str(), &local.sin_addr) != 1 ||
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        error = "bind rendezvous " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    socklen_t len = sizeof local;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &len);
-    m_port = ntohs(local.sin_port);
+    m_fd = OpenBoundSocket(SOCK_DGRAM, host, port, nullptr, m_port, error);
+    if (m_fd < 0) return false;
     m_loop.WatchFd(m_fd, true, false, [this](bool, bool) { ReadAll(); });
     return true;
 }

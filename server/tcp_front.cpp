@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/bound_socket.h"
+
 namespace zq::server {
 
 namespace {
@@ -31,29 +33,17 @@ CTcpFront::~CTcpFront() {
 }
 
 bool CTcpFront::Listen(const std::string& host, uint16_t port, std::string& error) {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
     const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + host;
-        return false;
-    }
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(m_listenFd, 4096) != 0) {
+    m_listenFd = OpenBoundSocket(
+        SOCK_STREAM, host, port, [&](int fd) { ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one); }, m_port,
+        error);
+    if (m_listenFd < 0) return false;
+    if (::listen(m_listenFd, 4096) != 0) {
         error = "listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;
         return false;
     }
-    socklen_t len = sizeof local;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&local), &len);
-    m_port = ntohs(local.sin_port);
     m_loop.WatchFd(m_listenFd, true, false, [this](bool, bool) { AcceptAll(); });
     return true;
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/bound_socket.h"
+
 namespace zq::server {
 
 namespace {
@@ -41,33 +43,18 @@ CUdpFront::~CUdpFront() {
 }
 
 bool CUdpFront::Open(const std::string& host, uint16_t port, std::string& error) {
-    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
     // Bursts from many clients at once: as much queue as the system allows.
     const int size = kSocketBuffer;
-    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    if (::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
-        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + host;
-        return false;
-    }
-    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        error = "bind UDP " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    socklen_t len = sizeof local;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &len);
-    m_port = ntohs(local.sin_port);
+    m_fd = OpenBoundSocket(
+        SOCK_DGRAM, host, port,
+        [&](int fd) {
+            if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+            if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        },
+        m_port, error);
+    if (m_fd < 0) return false;
     m_currentTick = m_loop.NowMs() / kWheelTickMs;
     m_loop.WatchFd(m_fd, true, false, [this](bool, bool) { ReadAll(); });
     m_loop.SetTimer(this, kWheelTimer, kWheelTickMs, [this] { OnWheelTimer(); });

@@ -1,6 +1,7 @@
 // The stored-archive layout, byte by byte. Expected bytes are written out by hand as hex.
 
 #include "protocol/archive.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,7 @@
 namespace zq {
 namespace {
 
-// Hex digits, spaces ignored.
-std::string Hex(std::string_view text) {
-    std::string bytes;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ') continue;
-        const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes.push_back(char(high << 4 | v));
-            high = -1;
-        }
-    }
-    return bytes;
-}
+using test::Hex;
 
 constexpr ArchiveClass kRecord{"CFriendInfo", 1};
 constexpr ArchiveClass kLine{"CChatRecode", 1};

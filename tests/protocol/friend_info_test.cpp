@@ -4,6 +4,7 @@
 //   written 0), peer address, port u32, extra text; texts counted (1 byte, FF + u16, FF FFFF + u32).
 
 #include "protocol/friend_info.h"
+#include "support/hex_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,7 @@
 namespace zq {
 namespace {
 
-std::string Hex(std::string_view text) {
-    std::string bytes;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ') continue;
-        const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes.push_back(char(high << 4 | v));
-            high = -1;
-        }
-    }
-    return bytes;
-}
+using test::Hex;
 
 std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 

@@ -1,4 +1,5 @@
 #include "ui/shell/friend_tree.h"
+#include "support/hex_bytes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -33,21 +34,7 @@ std::unique_ptr<CFriendInfo> Record(int id, uint8_t online = 0) {
     return record;
 }
 
-std::string Hex(std::string_view text) {
-    std::string bytes;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ') continue;
-        const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes.push_back(char(high << 4 | v));
-            high = -1;
-        }
-    }
-    return bytes;
-}
+using test::Hex;
 
 // A stored record with only its id set.
 std::string BareRecord(uint8_t id) {
