@@ -19,6 +19,7 @@ CMainDlg::CMainDlg(const Ports& ports)
       m_hotKeys(ports.hotKeys),
       m_sound(ports.sound),
       m_datagrams(ports.datagrams),
+      m_skin(kMainTemplate, ports.window.SkinView()),
       m_tray(ports.loop, ports.tray),
       m_udpChannel(ports.datagrams),
       m_hallLink(std::make_unique<CHallIPCHandler>(ports.loop)),
@@ -56,9 +57,9 @@ void CMainDlg::StartTimer(int id, uint32_t periodMs) {
 
 bool CMainDlg::OnInitDialog() {
     // 1-2. Skinned-dialog flags and the window text.
-    m_hasMinimiseButton = 1;
-    m_titleIsPicture = 1;
-    m_fixedSize = 0;
+    m_skin.SetHasMinimiseButton(true);
+    m_skin.SetTitleIsPicture(true);
+    m_skin.SetFixedSize(false);
     m_window.SetTitle(CoreTexts::WindowTitle());
 
     // 5. The tray icon: default item of its menu at position 1.

@@ -35,6 +35,7 @@
 #include "protocol/presence.h"
 #include "ui/messaging/chat_windows.h"
 #include "ui/shell/friend_tree.h"
+#include "ui/shell/skin_dialog.h"
 #include "ui/shell/system_tray.h"
 #include "ui/shell/system_wall_clock.h"
 
@@ -62,6 +63,7 @@ inline constexpr int kServerConfigAttempts = 3;
 inline constexpr int32_t kClientVersion = 2000;
 inline constexpr int kMaxUdpAttempts = 2;  // UDP attempts before one over TCP
 inline constexpr int kTrayId = 136;      // the tray icon's id, also its menu's resource
+inline constexpr int kMainTemplate = 102;  // the main window's dialog template
 
 // Commands of the tray and state menus.
 enum MainCommand : int {
@@ -200,9 +202,10 @@ public:
     int32_t ClientVersion() const { return m_clientVersion; }
     bool HideAtFirstShow() const { return m_hideAtFirstShow != 0; }
     uint16_t HotKeyId() const { return m_hotKeyId; }
-    bool HasMinimiseButton() const { return m_hasMinimiseButton != 0; }
-    bool TitleIsPicture() const { return m_titleIsPicture != 0; }
-    bool FixedSize() const { return m_fixedSize != 0; }
+    bool HasMinimiseButton() const { return m_skin.HasMinimiseButton(); }
+    bool TitleIsPicture() const { return m_skin.TitleIsPicture(); }
+    bool FixedSize() const { return m_skin.FixedSize(); }
+    CSkinDialog& Skin() { return m_skin; }
 
 private:
     void StartTimer(int id, uint32_t periodMs);
@@ -265,10 +268,8 @@ private:
     ISoundPort& m_sound;
     IDatagramSocketPort& m_datagrams;
 
-    // Skinned-dialog state, set at initialisation.
-    int32_t m_hasMinimiseButton = 0;
-    int32_t m_titleIsPicture = 0;
-    int32_t m_fixedSize = 1;
+    // The skinned-dialog state (template 102): the skinned base keeps it, not copies of its flags.
+    CSkinDialog m_skin;
 
     OwnProfile m_profile;
     Settings m_settings;  // sound, hot-key and exit settings and the server-configuration URL

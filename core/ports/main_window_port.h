@@ -4,6 +4,7 @@
 namespace zq {
 
 struct TrayMenu;
+class ISkinDialogView;
 
 // The few window services the core asks of its front end (the main window's adapter).
 class IMainWindowPort {
@@ -25,6 +26,8 @@ public:
     virtual void RepaintCaption() = 0;
     // The tray's pop-up menu at the cursor, right-aligned to it; its commands come back to CMainDlg::OnCommand.
     virtual void ShowTrayMenu(const TrayMenu& menu) = 0;
+    // The skinned window itself (template 102), for the skinned-dialog state the core keeps.
+    virtual ISkinDialogView& SkinView() = 0;
 };
 
 }  // namespace zq

@@ -8,6 +8,7 @@
 #include "core/ports/dialog_port.h"
 #include "core/ports/main_window_port.h"
 #include "core/ports/shell_port.h"
+#include "ui/shell/fake_dialog_view.h"
 
 namespace zq::test {
 
@@ -38,6 +39,8 @@ public:
     void RepaintCaption() override { ++captionRepaints; }
     int trayMenus = 0;
     void ShowTrayMenu(const TrayMenu&) override { ++trayMenus; }
+    CFakeDialogView skin;  // the skinned window's side
+    ISkinDialogView& SkinView() override { return skin; }
 };
 
 class CRecordingDialogs : public IDialogPort {

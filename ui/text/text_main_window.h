@@ -4,6 +4,7 @@
 
 #include "core/ports/main_window_port.h"
 #include "ui/text/console_printer.h"
+#include "ui/text/text_main_skin_view.h"
 
 namespace zq::text {
 
@@ -20,6 +21,7 @@ public:
     void SetOnDestroy(std::function<void()> onDestroy) { m_onDestroy = std::move(onDestroy); }
 
     void SetTitle(const std::string& gbkText) override { m_printer.Title(gbkText); }
+    ISkinDialogView& SkinView() override { return m_skin; }
     void ShowNormal() override { Change(State::kShown, "shown"); }
     void Hide() override { Change(State::kHidden, "hidden"); }
     void BringToFront() override { m_printer.Window("front"); }
@@ -39,6 +41,7 @@ public:
     bool Destroyed() const { return m_destroyed; }
 
 private:
+    CTextMainSkinView m_skin;
     void Change(State state, const char* word);
 
     CConsolePrinter& m_printer;
