@@ -33,11 +33,6 @@ CFriendServer::CFriendServer(IStorage& storage, IRouter& router, CTicketTable& t
       m_motdPath(std::move(motdPath)),
       m_wallClock(wallClock) {}
 
-size_t CFriendServer::SessionHeapBytes() const {
-    size_t total = 0;
-    for (const auto& [id, s] : m_sessions) total += sizeof(CSession) + s->HeapBytes();
-    return total;
-}
 
 void CFriendServer::OnFrame(CClientLink& link, CPackage& frame) {
     try {

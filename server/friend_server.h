@@ -35,7 +35,6 @@ public:
     void OnLinkClosed(CClientLink& link);
 
     size_t SessionCount() const { return m_sessions.size(); }
-    size_t SessionHeapBytes() const;
 
 private:
     void Dispatch(CClientLink& link, CPackage& frame);

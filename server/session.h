@@ -41,12 +41,6 @@ public:
     }
     bool IsFriend(int32_t id) const { return Has(m_friends, id); }
     bool IsEnemy(int32_t id) const { return Has(m_enemies, id); }
-    // Heap bytes held beyond the object itself (for the server's memory count).
-    size_t HeapBytes() const {
-        auto cap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
-        return cap(m_account) + cap(m_nickname) +
-               4 * (m_friends.capacity() + m_enemies.capacity() + m_invitedBy.capacity() + m_acceptedFrom.capacity());
-    }
 };
 
 }  // namespace zq::server

@@ -92,10 +92,5 @@ void CTcpFront::CloseAll() {
     for (CTcpLink* l : all) l->Close();
 }
 
-size_t CTcpFront::HeapBytes() const {
-    size_t total = 0;
-    for (const auto& [raw, link] : m_links) total += link->HeapBytes() + 32;  // plus the table entry
-    return total;
-}
 
 }  // namespace zq::server

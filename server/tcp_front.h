@@ -22,7 +22,6 @@ public:
     bool Listen(const std::string& host, uint16_t port, std::string& error);
     uint16_t Port() const { return m_port; }
     size_t LinkCount() const { return m_links.size(); }
-    size_t HeapBytes() const;
     // Ends every link (server stop).
     void CloseAll();
 

@@ -33,8 +33,6 @@ public:
     int RemotePort() const override { return m_remotePort; }
     bool IsClosing() const override { return m_closing; }
 
-    size_t HeapBytes() const { return m_in.capacity() + m_out.capacity() + sizeof(*this); }
-
 private:
     void OnReady(bool readable, bool writable);
     void ReadAll();

@@ -81,27 +81,26 @@ void CUdpFront::ReadAll() {
         for (int i = 0; i < n; ++i) {
             // Oversized datagrams arrive cut (MSG_TRUNC); the channel ignores them.
             if (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) continue;
-            auto it = m_links.find(Key(sources[i]));
-            if (it != m_links.end()) it->second->SetClock(now);
-            OnDatagram(buffers[i], msgs[i].msg_len, sources[i]);
+            OnDatagram(buffers[i], msgs[i].msg_len, sources[i], now);
         }
         if (n < kReadBatch) break;
     }
     Flush();
 }
 
-void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_in& from) {
+void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_in& from, uint32_t now) {
     if (length < kDatagramHeaderSize) return;
     const uint8_t type = bytes[0];
     const uint64_t key = Key(from);
     auto it = m_links.find(key);
     CUdpLink* link = it == m_links.end() ? nullptr : it->second.get();
+    if (link) link->SetClock(now);
     switch (type) {
         case kDatagramConnect: {
             // A late duplicate of the connect that made this connection: the client numbers its pieces on,
             // so replacing the connection would lose them. Only a connection older than the client's connect
             // time-out is replaced (the client restarted).
-            if (link && uint32_t(m_loop.NowMs() - link->CreatedAt()) <= kConnectTimeoutMs) {
+            if (link && uint32_t(now - link->CreatedAt()) <= kConnectTimeoutMs) {
                 link->SendControl(kDatagramAccept);
                 return;
             }
@@ -109,7 +108,7 @@ void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_i
             if (m_links.size() >= kMaxUdpLinks) return;
             char text[16];
             AddressText(from.sin_addr.s_addr, text);
-            auto fresh = std::make_unique<CUdpLink>(*this, key, from, text, m_loop.NowMs());
+            auto fresh = std::make_unique<CUdpLink>(*this, key, from, text, now);
             CUdpLink& l = *fresh;
             m_links.emplace(key, std::move(fresh));
             ++m_counters.m_udpLinks;
@@ -250,11 +249,5 @@ void CUdpFront::CloseAll() {
     Flush();
 }
 
-size_t CUdpFront::HeapBytes() const {
-    size_t total = 0;
-    for (const auto& [key, link] : m_links)
-        total += sizeof(CUdpLink) + 32 + (link->SendMap().size() + link->ReceiveMap().size()) * 480;
-    return total;
-}
 
 }  // namespace zq::server

@@ -28,7 +28,6 @@ public:
     bool Open(const std::string& host, uint16_t port, std::string& error);
     uint16_t Port() const { return m_port; }
     size_t LinkCount() const { return m_links.size(); }
-    size_t HeapBytes() const;
 
     // Datagrams leave at the next Flush (the loop calls it after every round) or when the batch is full.
     void Queue(const uint8_t* bytes, size_t length, const sockaddr_in& to);
@@ -44,7 +43,7 @@ private:
         return uint64_t(a.sin_addr.s_addr) << 16 | a.sin_port;
     }
     void ReadAll();
-    void OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_in& from);
+    void OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_in& from, uint32_t now);
     void DeliverFrames(CUdpLink& link);
     void OnWheelTimer();
     void Remove(CUdpLink& link);

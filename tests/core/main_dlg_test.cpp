@@ -17,6 +17,7 @@
 #include "support/manual_event_loop.h"
 #include "support/proxy_servers.h"
 #include "support/recording_main_window.h"
+#include "support/refusing_port.h"
 #include "support/recording_notices.h"
 #include "support/recording_chat_views.h"
 #include "support/recording_request_views.h"
@@ -29,18 +30,7 @@
 namespace zq {
 namespace {
 
-// A loopback port that refuses connections: bound once, then closed.
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using test::RefusingPort;
 
 std::string ConfigDocument(int port) {
     const std::string xml = "<?xml version=\"1.0\"?><root><FriendSrv Server_id=\"1\" ip=\"127.0.0.1\" port=\"" +

@@ -21,6 +21,7 @@
 #include "support/main_dlg_ports.h"
 #include "support/manual_event_loop.h"
 #include "support/recording_main_window.h"
+#include "support/refusing_port.h"
 #include "support/recording_notices.h"
 #include "support/recording_chat_views.h"
 #include "support/recording_request_views.h"
@@ -41,18 +42,7 @@ std::string ConfigDocument(int port) {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(xml.size()) + "\r\n\r\n" + xml;
 }
 
-// A loopback TCP port nobody listens on.
-int RefusingPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using test::RefusingPort;
 
 std::unique_ptr<HallEvent> HallFrame(CPackage& frame) {
     auto event = std::make_unique<HallEvent>();
