@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/gbk_text.h"
@@ -97,6 +98,15 @@ bool CHttpFront::Listen(const std::string& host, uint16_t port, std::string& err
     }
     m_port = uint16_t(bound);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() is lost on a server whose loop has not started yet, and the join at shutdown would then wait
+    // for ever: "ready" is printed only once the HTTP front really serves.
+    for (int waited = 0; !m_server->is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_server->is_running()) {
+        error = "HTTP server on " + host + ":" + std::to_string(m_port) + " did not start";
+        Stop();
+        return false;
+    }
     return true;
 }
 
