@@ -104,6 +104,7 @@ void CSkinScrollBar::OnLButtonDown(int x, int y) {
     m_pressPos = m_pos;
     m_pressed = true;
     m_hitPart = HitTest(x, y);
+    m_pressedPart = m_hitPart;
     switch (m_hitPart) {
         case kUpArrow:
             if (m_pos > m_min) {
@@ -197,7 +198,7 @@ void CSkinScrollBar::OnMouseMove(int x, int y) {
         m_view.Repaint();
         return;
     }
-    if (m_hitPart != kThumb || !m_vertical) return;
+    if (m_pressedPart != kThumb || !m_vertical) return;
     const SkinRect c = m_view.ClientRect();
     const int track = c.bottom - 2 * kArrow - c.top;
     if (track == 0) return;
@@ -214,6 +215,7 @@ void CSkinScrollBar::OnMouseMove(int x, int y) {
 
 void CSkinScrollBar::OnLButtonUp(int x, int y) {
     m_pressed = false;
+    m_pressedPart = kNowhere;
     m_hitPart = HitTest(x, y);
     m_loop.KillTimer(this, kTimerId);
     if (m_view.HasCapture()) m_view.ReleaseCapture();

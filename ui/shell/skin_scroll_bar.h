@@ -66,6 +66,7 @@ public:
     int Page() const { return m_page; }
     bool Pressed() const { return m_pressed; }
     int HitPartNow() const { return m_hitPart; }
+    int PressedPart() const { return m_pressedPart; }
     bool Vertical() const { return m_vertical; }
 
     int ThumbLength() const;
@@ -108,6 +109,8 @@ private:
     int m_page = 0;
     IScrollTarget* m_target = nullptr;
     int m_hitPart = kNowhere;
+    // The part the press went to: only a press on the thumb drags it, wherever the cursor slides later.
+    int m_pressedPart = kNowhere;
     int m_pressPos = 0;
     int m_pressX = 0;
     int m_pressY = 0;

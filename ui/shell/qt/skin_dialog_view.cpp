@@ -7,6 +7,7 @@
 
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
+#include "ui/shell/qt/skin_control_colours.h"
 
 namespace zq {
 
@@ -23,6 +24,8 @@ void CSkinDialogView::InitDialog() {
     m_initialised = true;
     m_skin->OnInitDialog(CQtSkinBitmaps::Instance());
     OnInitialised();
+    // Labels and boxes of the dialog are drawn on the skin: white text, no background of their own.
+    new CSkinControlColouring(this, kSkinWhite);
     UpdateMask();
 }
 

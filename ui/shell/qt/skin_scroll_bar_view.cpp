@@ -31,6 +31,8 @@ void CSkinScrollBarView::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     m_cursor = p;
     if (event->button() == Qt::LeftButton) m_bar.OnLButtonDown(p.x(), p.y());
+    // The bar's own: a press inside a dialog's caption band or at its edge must not move or size it.
+    event->accept();
 }
 
 void CSkinScrollBarView::mouseMoveEvent(QMouseEvent* event) {
@@ -38,6 +40,7 @@ void CSkinScrollBarView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     m_cursor = p;
     m_bar.OnMouseMove(p.x(), p.y());
+    event->accept();
 }
 
 void CSkinScrollBarView::mouseReleaseEvent(QMouseEvent* event) {
@@ -45,7 +48,8 @@ void CSkinScrollBarView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     m_cursor = p;
     if (event->button() == Qt::LeftButton) m_bar.OnLButtonUp(p.x(), p.y());
-    // the right-button release is swallowed
+    // Every release stays here; the right one is swallowed, so the owner shows no menu for it.
+    event->accept();
 }
 
 void CSkinScrollBarView::leaveEvent(QEvent* event) {

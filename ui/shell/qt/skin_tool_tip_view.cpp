@@ -1,5 +1,7 @@
 #include "ui/shell/qt/skin_tool_tip_view.h"
 
+#include <QEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
 #include "ui/shell/qt/qt_skin_canvas.h"
@@ -19,6 +21,24 @@ void CSkinToolTipView::SetWholeWindowTool(const std::string& gbk, const ToolTipD
 void CSkinToolTipView::SetRectTools(const CSkinToolTip* tools) {
     m_rectTools = tools;
     if (tools) m_delays = tools->Delays();
+    if (!m_window) return;
+    if (tools) {
+        // Moves without a button held must reach the window for its tools to follow the mouse.
+        m_window->setMouseTracking(true);
+        m_window->installEventFilter(this);
+    } else {
+        m_window->removeEventFilter(this);
+    }
+}
+
+bool CSkinToolTipView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && m_rectTools) {
+        if (event->type() == QEvent::MouseMove)
+            RelayMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            RelayLeave();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CSkinToolTipView::RelayMouseMove(const QPoint& pos) {

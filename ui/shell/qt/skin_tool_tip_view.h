@@ -12,7 +12,8 @@
 namespace zq {
 
 // Shows tool tips for one window with the delays of its owner: either one tool covering the whole
-// window (the buttons) or the rectangle tools of a CSkinToolTip. Mouse moves are relayed to it.
+// window (the buttons, which relay their mouse moves) or the rectangle tools of a CSkinToolTip, which
+// follow the window's mouse moves by themselves, as sub-classing tools do.
 class CSkinToolTipView : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     void RelayLeave();
     bool Pending() const { return m_timer.isActive(); }
     const ToolTipDelays& Delays() const { return m_delays; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowNow();
