@@ -31,6 +31,8 @@ std::string XdgFolder(const char* variable, const char* homeRelative) {
     return WithSlash(HomeFolder()) + homeRelative;
 }
 
+}  // namespace
+
 std::string ExecutableFolder() {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -39,8 +41,6 @@ std::string ExecutableFolder() {
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
 }
-
-}  // namespace
 
 std::string ProgramFolderFrom(const std::string& exeFolder) {
     if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0) return WithSlash(exeFolder);

@@ -11,6 +11,9 @@ std::string ProgramFolder();
 // The same choice for a given executable folder (no override); used by ProgramFolder.
 std::string ProgramFolderFrom(const std::string& exeFolder);
 
+// The running executable's folder with a trailing '/', empty when it cannot be told.
+std::string ExecutableFolder();
+
 // The machine-wide fallback folder ${XDG_CONFIG_HOME:-~/.config}/zq/, where bare ini names
 // ("common", "registry.ini") live. Not created here: writers create it.
 std::string ConfigFallbackFolder();

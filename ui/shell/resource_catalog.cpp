@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/program_folder.h"
+
 namespace zq {
 
 namespace {
@@ -170,6 +172,11 @@ const Catalog& CatalogFor(const std::string& root) {
 
 std::string ResourceRoot() {
     if (const char* env = std::getenv("ZQ_RESOURCE_DIR"); env && *env) return env;
+    // An installed program (<prefix>/bin) finds its prefix's files wherever the prefix was moved to.
+    if (const std::string exe = ExecutableFolder(); !exe.empty()) {
+        const std::string installed = exe + "../share/zq/resources";
+        if (Exists(installed + "/manifest.tsv")) return installed;
+    }
     const std::string source = std::string(ZQ_SOURCE_DIR) + "/resources";
     if (Exists(source + "/manifest.tsv")) return source;
     return std::string(ZQ_SHARE_DIR) + "/resources";
