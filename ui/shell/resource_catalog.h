@@ -10,8 +10,8 @@ namespace zq {
 // files; all of it lives in one resource folder (see ResourceRoot).
 enum class ResourceKind { kBitmap, kIcon, kCursor };
 
-// $ZQ_RESOURCE_DIR when set, else the checkout's resources/ (development builds), else the install
-// prefix's share/zq/resources.
+// $ZQ_RESOURCE_DIR when set, else <executable>/../share/zq/resources (an installed program), else the
+// checkout's resources/ (development builds), else the configured install prefix's share/zq/resources.
 std::string ResourceRoot();
 // <root>/bitmaps/<id>.png, <root>/icons/<id>.png, <root>/cursors/<id>.png
 std::string ResourcePath(ResourceKind kind, int id);
