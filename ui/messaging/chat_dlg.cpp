@@ -9,6 +9,7 @@
 #include "ui/messaging/chat_view_factory.h"
 #include "ui/messaging/messaging_texts.h"
 #include "ui/shell/friend_tree.h"
+#include "ui/shell/profile_card.h"
 
 namespace zq {
 
@@ -35,9 +36,11 @@ CChatDlg::CChatDlg(ISessionServices& session, IChatViewFactory& views, IChatView
       m_friendNickname(std::move(nickname)) {
     m_ownStyle.m_face = MessagingTexts::FontFace();
     m_ownStyle.m_height = kOwnHeightSmall;
+    m_view.Bind(this);
 }
 
 CChatDlg::~CChatDlg() {
+    m_view.Bind(nullptr);
     SaveHistory();
     for (int id : {kFocusTimer, kMenuTimer, kFlashTimer, kSaveTimer}) m_session.Loop().KillTimer(this, id);
 }
@@ -312,6 +315,23 @@ void CChatDlg::OnClose() {
     m_repaintFrame = 1;
     m_view.ClearDisplay();
     OnCancel();
+}
+
+void CChatDlg::DrawBackground(ISkinCanvas& dc) const {
+    const SkinRect window = m_view.WindowRect();
+    const int w = window.Width(), h = window.Height();
+    auto panel = [&dc](int left, int top, int right, int bottom) {
+        CProfileCard::DrawPanelFrame(dc, left, top, right, bottom);
+        dc.FillRect({left + 1, top + 1, right - 1, bottom - 1}, kSkinWhite);
+    };
+    if (m_mode == kChatMode) {
+        panel(4, 28, w - 5, h - 179);
+        panel(4, h - 153, w - 5, h - 38);
+        CProfileCard::DrawTitleStrip(dc, 4, h - 180, w - 9);
+    } else {
+        panel(4, 55, w - 5, h - 38);
+        CProfileCard::DrawTitleStrip(dc, 4, 28, w - 9);
+    }
 }
 
 void CChatDlg::OnCancel() {

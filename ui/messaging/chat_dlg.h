@@ -9,6 +9,7 @@
 #include "ui/messaging/chat_view.h"
 #include "ui/messaging/history_dlg.h"
 #include "ui/messaging/history_file.h"
+#include "ui/shell/skin_canvas.h"
 
 namespace zq {
 
@@ -92,6 +93,9 @@ public:
 
     void OnClose();
     void OnCancel();
+
+    // The panels and strips over the skinned background, for the current mode and window size.
+    void DrawBackground(ISkinCanvas& dc) const;
 
     void SetOwnStyle(const ChatTextStyle& style) { m_ownStyle = style; }
 

@@ -7,6 +7,8 @@
 
 namespace zq {
 
+class CChatDlg;
+
 // One item of a context menu the chat window or the history viewer shows.
 struct ChatMenuItem {
     int m_command = 0;
@@ -20,6 +22,9 @@ struct ChatMenuItem {
 class IChatView {
 public:
     virtual ~IChatView() = default;
+
+    // The window's events (keys, clicks, moves, sizes, close) go to `dlg`; nullptr when it goes.
+    virtual void Bind(CChatDlg* dlg) { (void)dlg; }
 
     virtual void SetTitle(const std::string& gbk) = 0;
     virtual void SetSendToolTip(const std::string& gbk) = 0;

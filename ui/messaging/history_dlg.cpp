@@ -2,13 +2,17 @@
 
 #include "platform/file_system.h"
 #include "ui/messaging/messaging_texts.h"
+#include "ui/shell/profile_card.h"
 
 namespace zq {
 
 CHistoryDlg::CHistoryDlg(IEventLoop& loop, IHistoryView& view, int32_t friendId, PathFn historyPath)
-    : m_loop(loop), m_view(view), m_friendId(friendId), m_historyPath(std::move(historyPath)) {}
+    : m_loop(loop), m_view(view), m_friendId(friendId), m_historyPath(std::move(historyPath)) {
+    m_view.Bind(this);
+}
 
 CHistoryDlg::~CHistoryDlg() {
+    m_view.Bind(nullptr);
     m_loop.KillTimer(this, kShowTimer);
     m_loop.KillTimer(this, kMenuTimer);
 }
@@ -133,6 +137,30 @@ bool CHistoryDlg::SaveAsText(const std::string& path) const {
 
 void CHistoryDlg::PlaceUnder(const SkinRect& chatWindow) {
     m_view.SetWindowRect({chatWindow.left, chatWindow.bottom, chatWindow.right, chatWindow.bottom + kHeight});
+}
+
+}  // namespace zq
+
+namespace zq {
+
+void CHistoryDlg::LayoutControls(int w, int h, std::map<int, SkinRect>& rects) {
+    // Buttons keep their size and y; their right edges hang off the panel's right border.
+    auto rightAt = [&rects](int id, int right) {
+        SkinRect& r = rects[id];
+        r = {right - r.Width(), r.top, right, r.bottom};
+    };
+    rightAt(kNext, w);
+    rightAt(kPrevious, w - 60);
+    rightAt(kSearch, w - 150);
+    SkinRect& edit = rects[kSearchEdit];
+    edit.right = edit.left + w - 280;
+    rects[kDisplay] = {4, 28, 4 + w - 30, 28 + h - 43};
+}
+
+void CHistoryDlg::DrawBackground(ISkinCanvas& dc, int w, int h) {
+    dc.FillRect({0, 0, w, h}, kBackground);
+    CProfileCard::DrawPanelFrame(dc, 3, 27, w - 5, h - 10);
+    dc.FillRect({4, 28, w - 6, h - 11}, kSkinWhite);
 }
 
 }  // namespace zq

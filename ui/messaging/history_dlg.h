@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
 
     // Directly under the chat window: same x and width, 200 pixels high.
     void PlaceUnder(const SkinRect& chatWindow);
+
+    static constexpr SkinRgb kBackground{254, 159, 43};
+    // The controls' rectangles (panel coordinates) for a w x h panel: `rects` holds their current ones
+    // (buttons keep their size and y) and gets the new ones.
+    static void LayoutControls(int w, int h, std::map<int, SkinRect>& rects);
+    // Orange fill and the white display panel.
+    static void DrawBackground(ISkinCanvas& dc, int w, int h);
 
     // Lower-cases ASCII letters and leaves every double-byte GBK character as it is.
     static std::string LowerGbk(const std::string& gbk);

@@ -9,10 +9,15 @@
 
 namespace zq {
 
+class CHistoryDlg;
+
 // What CHistoryDlg asks of its panel. Texts are GBK.
 class IHistoryView {
 public:
     virtual ~IHistoryView() = default;
+
+    // The panel's events (buttons, sizes) go to `dlg`; nullptr when it goes.
+    virtual void Bind(CHistoryDlg* dlg) { (void)dlg; }
 
     virtual void SetWindowRect(const SkinRect& rect) = 0;  // screen
     virtual void Show() = 0;

@@ -86,17 +86,24 @@ bool CInviteDlg::OnEraseBkgnd(ISkinCanvas& dc) {
 }
 
 void CInviteDlg::OnMouseMove(int clientX, int clientY, int screenX, int screenY, bool leftDown) {
-    const bool over = HoverRect().Contains(clientX, clientY) && m_view.IsForeground();
-    m_view.DrawNow([&](ISkinCanvas& dc) { DrawInviterLine(dc, over ? kHoverBlue : kSkinWhite); });
+    OnInviterLineHover(clientX, clientY);
     CSkinDialog::OnMouseMove(screenX, screenY, leftDown);
 }
 
+void CInviteDlg::OnInviterLineHover(int clientX, int clientY) {
+    const bool over = HoverRect().Contains(clientX, clientY) && m_view.IsForeground();
+    m_view.DrawNow([&](ISkinCanvas& dc) { DrawInviterLine(dc, over ? kHoverBlue : kSkinWhite); });
+}
+
 void CInviteDlg::OnLButtonDown(int clientX, int clientY, int screenX, int screenY) {
-    if (ClickRect().Contains(clientX, clientY)) {
-        ProfileRequest request{m_own.m_userId, m_invitation.m_inviterId};
-        if (m_send) m_send(*request.Encode());
-    }
+    OnInviterLinePress(clientX, clientY);
     CSkinDialog::OnLButtonDown(clientY, screenX, screenY);
+}
+
+void CInviteDlg::OnInviterLinePress(int clientX, int clientY) {
+    if (!ClickRect().Contains(clientX, clientY)) return;
+    ProfileRequest request{m_own.m_userId, m_invitation.m_inviterId};
+    if (m_send) m_send(*request.Encode());
 }
 
 void CInviteDlg::OnCommand(int id) {

@@ -62,6 +62,10 @@ public:
     bool OnEraseBkgnd(ISkinCanvas& dc) override;
     void OnMouseMove(int clientX, int clientY, int screenX, int screenY, bool leftDown);
     void OnLButtonDown(int clientX, int clientY, int screenX, int screenY);
+    // The two halves of the handlers above that are this dialog's own, for views whose base class
+    // already passes the events on to the skinned dialog: the line's colour, the profile request.
+    void OnInviterLineHover(int clientX, int clientY);
+    void OnInviterLinePress(int clientX, int clientY);
     void OnCommand(int id);
     void OnAccept();
     void OnRefuse();
