@@ -53,7 +53,6 @@ class CVEXMenu {
 public:
     static constexpr int kIconColumn = 20;
     static constexpr int kShadowBand = 4;     // the soft shadow along the right and bottom edges
-    static constexpr int kShadowSave = 10;    // screen saved beyond the menu for the shadow
     static constexpr int kBorder = 3;         // outer rectangle and two inner ones
     static constexpr SkinRgb kItemBack{253, 247, 241};
     static constexpr SkinRgb kSelectFrame{252, 172, 77};
