@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "protocol/messages.h"
 #include "ui/shell/about_dlg.h"
+#include "ui/shell/main_links.h"
 #include "ui/shell/settings_dlg.h"
 #include "ui/shell/shell_view_factory.h"
 #include "ui/shell/show_msg_hot_key.h"
@@ -200,6 +201,27 @@ void CMainDlg::OnCommand(int id) {
             if (!exe.empty()) m_shell.StartProgram(exe);  // nothing when the hall is not registered
             break;
         }
+        case kCmdInbox:
+        case CMainLinks::kCmdRecharge:
+        case CMainLinks::kCmdGamesPage:
+        case CMainLinks::kCmdCommunity:
+        case CMainLinks::kCmdNews:
+        case CMainLinks::kCmdMusic:
+            m_shell.OpenUrl(CMainLinks::UrlFor(id));  // failures of the shell are not reported
+            break;
+        case CMainLinks::kCmdGift:
+            OpenGiftPage();
+            break;
+        case kCmdViewHistory:
+            if (const CFriendInfo* selected = m_tree.GetSelectedInfo()) m_chatWindows.OpenHistory(selected->m_userId);
+            m_window.RepaintCaption();
+            break;
+        case kCmdStateButton:
+            if (const auto menu = FindMenu(kStateMenuId)) {
+                for (const MenuItem& popup : *menu)
+                    if (popup.text == "STATE_POPUP") m_window.ShowStateMenu(TrayMenu{popup, -1, false});
+            }
+            break;
         default:
             if (m_lists.OnCommand(id)) break;  // the friend and blacklist menus
             if (m_onCommand) m_onCommand(id);  // the shell's windows and links
@@ -231,6 +253,18 @@ void CMainDlg::OpenOwnProfile(const ProfileReply& reply) {
     dlg->SetOwnProfileReply(reply, m_profile);
     views->Create(*dlg);
     dlg->DoModal();
+}
+
+void CMainDlg::OnTreeDoubleClick() {
+    const CFriendInfo* selected = m_tree.GetSelectedInfo();
+    // The chat windows refuse ids outside the friend group (blacklist entries).
+    if (selected) m_chatWindows.OpenChatWindow(selected->m_userId);
+}
+
+void CMainDlg::OpenGiftPage() {
+    const std::string url = CMainLinks::GiftPageUrl(m_profile.m_account, m_profile.m_password,
+                                                    CMainLinks::kGiftFromMainWindow);
+    m_shell.OpenUrl(url);
 }
 
 void CMainDlg::OnAbout() {

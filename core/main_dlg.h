@@ -35,6 +35,7 @@
 #include "protocol/presence.h"
 #include "ui/messaging/chat_windows.h"
 #include "ui/shell/friend_tree.h"
+#include "ui/shell/main_links.h"
 #include "ui/shell/skin_dialog.h"
 #include "ui/shell/system_tray.h"
 #include "ui/shell/system_wall_clock.h"
@@ -74,7 +75,10 @@ enum MainCommand : int {
     kCmdStateOffline = 32781,
     kCmdOpen = 32782,
     kCmdExit = 32783,
+    kCmdViewHistory = 32772,  // friend menu "查看聊天记录"
+    kCmdStateButton = 1022,   // the state button: the pop-up "STATE_POPUP" of menu 133
 };
+inline constexpr int kStateMenuId = 133;
 
 // Exit modes: what happens when the hall closes.
 enum ExitMode : int { kExitClose = 0, kExitKeepRunning = 1, kExitAsk = 2, kExitAskOnce = 10 };
@@ -124,6 +128,12 @@ public:
     void OnFaceClick() { OpenSettingsWindow(); }
     // System-menu item 16 "关于 ZQ(&A)...": the about box, modal.
     void OnAbout();
+    // A double click on the friend tree (control 1000 or 14001): OpenChatWindow for the selected record;
+    // nothing for no selection or a blacklist entry.
+    void OnTreeDoubleClick();
+    // Button 1007: the gift-system page in a window titled "礼品" (the address carries the account and the
+    // password, percent-encoded).
+    void OpenGiftPage();
 
     // The two senders every protocol handler uses: each finishes the frame; the caller keeps it.
     void SendToServer(CPackage& frame) override;
@@ -250,7 +260,7 @@ private:
         if (m_openNextUnread) m_openNextUnread();
         m_delivery.OpenNextUnread();
     }
-    void NavigateAdvertisement() {}
+    void NavigateAdvertisement() { m_window.NavigateAdvertisement(CMainLinks::AdvertUrl()); }
     // Made on first use, then shown again with the current values.
     void OpenSettingsWindow();
     // A ProfileReply for the user himself: a second settings dialog, modal, on the reply's values.

@@ -44,11 +44,11 @@ public:
     // Reads up to `count` waiting datagrams, each into its own slot; returns how many slots were filled (a
     // slot whose read failed has length -1). Fewer than `count` means none waited any more. One datagram at
     // a time unless the platform can do better.
-    virtual int ReadMany(DatagramSocket socket, DatagramSlot* slots, int count) {
+    virtual int ReadMany(DatagramSocket socket, DatagramSlot* batch, int count) {
         int n = 0;
         std::string address;
         while (n < count && Waiting(socket)) {
-            DatagramSlot& slot = slots[n];
+            DatagramSlot& slot = batch[n];
             // A failed read still takes its place in the batch, so a socket that keeps saying it is ready
             // cannot hold the caller.
             slot.length = Read(socket, slot.buffer, slot.capacity, address, slot.port);

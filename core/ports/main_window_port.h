@@ -26,6 +26,10 @@ public:
     virtual void RepaintCaption() = 0;
     // The tray's pop-up menu at the cursor, right-aligned to it; its commands come back to CMainDlg::OnCommand.
     virtual void ShowTrayMenu(const TrayMenu& menu) = 0;
+    // The state button's pop-up at the cursor (not aligned); its commands come back to CMainDlg::OnCommand.
+    virtual void ShowStateMenu(const TrayMenu& menu) { (void)menu; }
+    // The advertisement panel (control 1001) opens this page; nothing where the front end has no panel.
+    virtual void NavigateAdvertisement(const std::string& url) { (void)url; }
     // The skinned window itself (template 102), for the skinned-dialog state the core keeps.
     virtual ISkinDialogView& SkinView() = 0;
 };

@@ -1,0 +1,55 @@
+// zq: the Qt desktop client. Started by the game hall (zq-hall --client zq); ZQ_TRACE=1 writes the state
+// lines of qt_trace.h to standard error.
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/quit_signals.h"
+#include "ui/shell/qt/client_app.h"
+#include "ui/shell/qt/dialog_port.h"
+#include "ui/shell/qt/skinned_friend_tree.h"
+// Until the Qt windows of these areas exist, their terminal views stand in (printed lines on stdout).
+#include "ui/text/console_printer.h"
+#include "ui/text/text_chat_views.h"
+#include "ui/text/text_request_views.h"
+#include "ui/text/text_shell_views.h"
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::puts("usage: zq\n  the buddy-list client; the game hall starts it and hands over the user.\n"
+                      "  ZQ_TRACE=1 writes one line per visible state change to standard error.");
+            return 0;
+        }
+    }
+    // Before Qt starts any thread, so that the quit signals reach the descriptor only.
+    zq::CQuitSignals quitSignals;
+    if (quitSignals.Open() < 0) std::fputs("zq: cannot read SIGTERM/SIGINT through a descriptor\n", stderr);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zq"));
+
+    zq::text::CConsolePrinter printer;
+    zq::text::CTextChatViews chatViews(printer);
+    zq::text::CTextRequestViews requestViews(printer);
+    zq::text::CTextShellViews shellViews(printer);
+    zq::CQtDialogPort dialogs;
+    auto* tree = new zq::CSkinnedFriendTree;  // the main window takes it over
+    auto* advert = new QWidget;
+    advert->setAutoFillBackground(true);
+
+    zq::QtViews views;
+    views.treeView = tree;
+    views.treeWidget = tree;
+    views.bindTree = [tree](zq::CFriendTree* model, zq::CMainDlg* dlg) {
+        tree->SetTree(model);
+        tree->SetMainDlg(dlg);
+    };
+    views.chat = &chatViews;
+    views.requests = &requestViews;
+    views.shell = &shellViews;
+    views.dialogs = &dialogs;
+    views.advertWidget = advert;
+    return zq::CClientApp::Run(app, quitSignals, std::move(views));
+}
