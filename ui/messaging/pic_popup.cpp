@@ -28,6 +28,8 @@ void CPicPopup::Create(int x, int y, int count, int width, int height, const std
     m_columns = std::max(1, kRowWidth / m_cellWidth);
     const int rowsNeeded = (m_count - 1) / m_columns + 1;
     m_visibleRows = std::min((3 * m_columns * m_cellWidth / 4) / m_cellHeight, rowsNeeded);
+    // Pictures taller than three quarters of a row would leave no row at all: show one and scroll.
+    m_visibleRows = std::max(1, m_visibleRows);
     m_scrolling = m_visibleRows * m_columns < m_count;
     const int barHeight = m_scrolling ? kBarHeight : 0;
     const int gridWidth = m_columns * m_cellWidth;
