@@ -56,14 +56,30 @@ void DrawBadge(QPainter& p, Badge b) {
     }
 }
 
+// A pen-drawn cross blurs into a blob at 16 pixels, so the connection-lost badge is set pixel by pixel
+// there: a red disc nine pixels across with a white cross of five in the lower right corner.
+void PixelCrossBadge(QImage& img) {
+    const int cx = 11, cy = 11;
+    const QColor red(220, 30, 30);
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (dx * dx + dy * dy <= 20) img.setPixelColor(cx + dx, cy + dy, red);
+    for (int k = -2; k <= 2; ++k) {
+        img.setPixelColor(cx + k, cy + k, Qt::white);
+        img.setPixelColor(cx + k, cy - k, Qt::white);
+    }
+}
+
 // hardEdges: one-bit transparency, as icons looked before alpha-blended icons existed.
 void Bird(QImage& img, bool grey, Badge badge, bool hardEdges) {
+    const bool pixelCross = badge == Badge::kCross && img.width() == 16 && img.height() == 16;
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, !hardEdges);
     p.scale(img.width() / 32.0, img.height() / 32.0);
     DrawBird(p, grey);
-    DrawBadge(p, badge);
+    if (!pixelCross) DrawBadge(p, badge);
     p.end();
+    if (pixelCross) PixelCrossBadge(img);
     if (hardEdges)
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
