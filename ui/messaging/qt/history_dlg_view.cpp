@@ -8,6 +8,7 @@
 #include "platform/gbk_text.h"
 #include "ui/messaging/history_dlg.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
+#include "ui/shell/qt/skin_menu.h"
 #include "ui/shell/qt/skin_button_view.h"
 #include "ui/shell/resource_catalog.h"
 #include "ui/shell/skin_font.h"
@@ -43,6 +44,7 @@ CHistoryDlgView::CHistoryDlgView(int32_t friendId, QWidget* chatWindow)
     setObjectName(QStringLiteral("history-%1").arg(friendId));
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kTemplateWidth, CHistoryDlg::kHeight);
+    EnableXPLook(this, true);  // the display's menu takes the flat look
     MakeControls();
 }
 

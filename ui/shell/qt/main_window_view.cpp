@@ -40,6 +40,7 @@ CMainWindowView::CMainWindowView(QWidget* parent, bool layered) : CSkinDialogVie
     if (!icon.isNull()) setWindowIcon(QIcon(icon));
     // A top-level window of its own (the dialog flag would tie it to a parent and keep it off the task bar).
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    EnableXPLook(this, true);  // its menus (tray, state, friend tree) take the flat look
 }
 
 CMainWindowView::~CMainWindowView() = default;
