@@ -136,7 +136,7 @@ QString CRichEditCtrlEx::SelectionText() const {
     const int from = selection.selectionStart();
     const int to = selection.selectionEnd();
     QString text;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         if (block.position() > from) text += QLatin1Char('\n');
         for (auto it = block.begin(); !it.atEnd(); ++it) {
