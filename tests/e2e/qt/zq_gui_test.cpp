@@ -6,6 +6,7 @@
 #include <QImage>
 #include <memory>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "support/server_process.h"
@@ -81,6 +82,7 @@ protected:
                 {"ZQ_RUNTIME_DIR", p.runtime.Path()},
                 {"XDG_CONFIG_HOME", p.home / "config"},
                 {"XDG_DATA_HOME", p.home / "data"},
+                {"XDG_RUNTIME_DIR", p.runtime.Path()},
                 {"DISPLAY", p.xvfb.Name()},
                 {"QT_QPA_PLATFORM", "xcb"},
                 {"ZQ_TRACE", "1"}};
@@ -127,6 +129,16 @@ protected:
         EXPECT_TRUE(p.x->SavePng(path, area)) << path;
     }
 
+    // A mapped window is drawn a moment later: waits until its area shows more than a blank fill.
+    static bool WaitPainted(GuiPlayer& p, const QRect& area) {
+        const auto deadline = Clock::now() + kWait;
+        while (DistinctColours(p.x->Grab(area)) <= 8) {
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     std::string m_zq, m_hallBinary, m_textBinary;
     CServerProcess m_server;
     std::unique_ptr<CLineProcess> m_text, m_textHall;
@@ -147,19 +159,21 @@ TEST_F(ZqGuiEndToEnd, HotKeyOpensTheWaitingLineAndTheHallShowsTheBuddyList) {
 
     const size_t before = alice.hall->LineCount();
     ASSERT_TRUE(m_text->Write("say " + alice.Id() + " hello from bob"));
-    ASSERT_TRUE(alice.TraceStarting("tray animate", before)) << alice.hall->Output();
+    ASSERT_TRUE(alice.TraceStarting("tray animation", before)) << alice.hall->Output();
     ASSERT_TRUE(alice.x->PressKeys({"Control_L", "Alt_L", "x"}));
+    ASSERT_TRUE(alice.TraceStarting("chat window " + bob.Id() + " shown", before)) << alice.hall->Output();
+    EXPECT_TRUE(alice.Trace([&](const std::string& l) { return l == "chat line " + bob.Id() + " hello from bob"; },
+                            before))
+        << alice.hall->Output();
     const auto chat = alice.x->WaitWindow(CXClient::ViewableTitled(alice.ChatTitle(bob)));
-    ASSERT_TRUE(chat) << alice.hall->Output();
-    EXPECT_TRUE(alice.Trace([&](const std::string& l) {
-        return StartsWith(l, "chat line " + bob.Id() + " ") && Contains(l, "hello from bob");
-    }, before)) << alice.hall->Output();
-    Shot(alice, "hot-key-chat-window.png", chat->rect);
+    EXPECT_TRUE(chat) << "no chat window on the screen";
+    if (chat && WaitPainted(alice, chat->rect)) Shot(alice, "hot-key-chat-window.png", chat->rect);
 
     ASSERT_TRUE(alice.hall->Write("show"));
     const auto main = alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle));
     ASSERT_TRUE(main) << alice.hall->Output();
-    EXPECT_GT(DistinctColours(alice.x->Grab(main->rect)), 8);
+    EXPECT_TRUE(alice.TraceStarting("window shown", before)) << alice.hall->Output();
+    EXPECT_TRUE(WaitPainted(alice, main->rect));
     Shot(alice, "buddy-list.png", main->rect);
     Shot(alice, "buddy-list-screen.png");
 }
