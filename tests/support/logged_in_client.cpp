@@ -37,7 +37,11 @@ void CLoggedInClient::WriteUserFile(const std::string& name, const std::string& 
 
 void CLoggedInClient::Login(LoginReply reply) {
     m_ports = std::make_unique<CMainDlgPorts>();
-    m_dlg = std::make_unique<CMainDlg>(m_ports->Ports());
+    const CMainDlg::Ports p = m_ports->Ports();
+    m_dlg = m_window ? std::make_unique<CMainDlg>(CMainDlg::Ports{p.loop, p.notices, *m_window, p.streams, p.datagrams,
+                                                                  p.dialogs, p.shell, p.tray, p.hotKeys, p.sound,
+                                                                  p.views})
+                     : std::make_unique<CMainDlg>(p);
     m_dlg->Lists().SetViews(m_ports->shellViews);
     m_dlg->Presence().SetViews(m_ports->shellViews);
     m_dlg->Requests().SetViews(m_ports->requestViews);

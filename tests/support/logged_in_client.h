@@ -26,6 +26,9 @@ public:
     CLoggedInClient();
     ~CLoggedInClient();
 
+    // Before Login: the main window's port the client gets instead of the recording one (a real window).
+    void UseWindow(IMainWindowPort& window) { m_window = &window; }
+
     // Hands the user over through the hall and logs in with `reply` (user and list folder default to kUser).
     // The views of the areas are set first, as the main window's owner does.
     void Login(LoginReply reply);
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<CScriptedHttpServer> m_http;
     std::unique_ptr<CMainDlgPorts> m_ports;
     std::unique_ptr<CMainDlg> m_dlg;
+    IMainWindowPort* m_window = nullptr;
     CIPCHall m_hall;
     std::vector<std::unique_ptr<CPackage>> m_serverFrames;
     std::vector<std::unique_ptr<CPackage>> m_hallFrames;
