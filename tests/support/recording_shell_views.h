@@ -18,6 +18,24 @@ public:
     void ShowControl(int id, bool show) override { shownControls[id] = show; }
 };
 
+// A web panel's window: the timers it runs, where the browser went and what it navigated to.
+class CRecordingWebPanelView : public CRecordingSkinWindow<IWebPanelView, CWebPanelDlg> {
+public:
+    std::map<int, uint32_t> timers;  // running timers by id
+    bool browser = true;
+    std::vector<SkinRect> browserPlaces;
+    std::vector<std::string> navigations;
+    void SetTimer(int id, uint32_t periodMs) override { timers[id] = periodMs; }
+    void KillTimer(int id) override { timers.erase(id); }
+    bool HasBrowser() const override { return browser; }
+    void MoveBrowser(const SkinRect& r) override { browserPlaces.push_back(r); }
+    void Navigate(const std::string& url) override { navigations.push_back(url); }
+    void SetWindowSize(int width, int height) override {
+        window = {window.left, window.top, window.left + width, window.top + height};
+    }
+    void Invalidate() override {}
+};
+
 // A modal profile window: RunModal initialises the dialog, records what it showed, runs `whileOpen`
 // (frames arriving during the modal run) and returns 1 (closed by its button).
 class CRecordingProfileView : public IProfileView {
@@ -130,6 +148,7 @@ public:
     std::vector<CRecordingSettingsViews::Modal> settingsModals;
     std::function<void(CSettingsDlg&)> whileSettingsModal;
     int aboutRuns = 0;
+    std::vector<CRecordingWebPanelView*> webPanelViews;
 
     std::unique_ptr<ISysMsgView> MakeSysMsgView() override {
         auto v = std::make_unique<CRecordingSysMsgView>();
@@ -156,6 +175,11 @@ public:
     std::unique_ptr<IAboutView> MakeAboutView() override {
         auto v = std::make_unique<CRecordingAboutView>();
         v->runs = &aboutRuns;
+        return v;
+    }
+    std::unique_ptr<IWebPanelView> MakeWebPanelView() override {
+        auto v = std::make_unique<CRecordingWebPanelView>();
+        webPanelViews.push_back(v.get());
         return v;
     }
 };

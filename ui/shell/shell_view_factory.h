@@ -1,5 +1,6 @@
 #pragma once
-// The views of the system-message windows, the profile windows, the settings windows and the about box.
+// The views of the system-message windows, the profile windows, the settings windows, the about box and
+// the web panels.
 // The front end implements it (zq-text prints, the Qt views draw); tests record.
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ui/shell/profile_window.h"
 #include "ui/shell/settings_dlg.h"
 #include "ui/shell/sys_msg_dlg.h"
+#include "ui/shell/web_panel_dlg.h"
 
 namespace zq {
 
@@ -33,6 +35,8 @@ public:
     // A settings window's views: the main window's modeless one, or the modal one of the own profile.
     virtual std::unique_ptr<ISettingsViews> MakeSettingsViews() = 0;
     virtual std::unique_ptr<IAboutView> MakeAboutView() = 0;
+    // One view per web panel; the dialog made on it binds itself to it and owns neither.
+    virtual std::unique_ptr<IWebPanelView> MakeWebPanelView() = 0;
 };
 
 }  // namespace zq

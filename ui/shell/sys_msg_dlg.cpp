@@ -1,9 +1,7 @@
 #include "ui/shell/sys_msg_dlg.h"
 
-#include "core/settings.h"
 #include "platform/gbk_text.h"
-#include "platform/ini_file.h"
-#include "platform/program_folder.h"
+#include "ui/shell/main_links.h"
 #include "ui/shell/profile_card.h"
 
 namespace zq {
@@ -32,11 +30,7 @@ void CSysMsgDlg::Open() {
 }
 
 std::string CSysMsgDlg::GiftLoginUrl(const std::string& userName, const std::string& password) {
-    std::string host = GetProfileString(ProgramFolder() + kProgramIni, kGiftSection, kGiftSystemKey,
-                                        kDefaultGiftSystem, kSettingTextMax);
-    if (!host.empty() && host.back() == '/') host.pop_back();
-    if (host.empty()) host = kDefaultGiftSystem;
-    return host + kGiftLoginPath + "?username=" + userName + "&userpwd=" + password + "&logintype=3";
+    return CMainLinks::GiftPageUrl(userName, password, CMainLinks::kGiftFromNotice);
 }
 
 bool CSysMsgDlg::OnInitDialog(const ISkinBitmaps& bitmaps) {

@@ -34,11 +34,6 @@ public:
     static constexpr int kCloseButtonId = 1;
     static constexpr int kViewButtonId = 2;
     static constexpr int kTextEditId = 1035;
-    // The gift system's host is a setting of "ZQ.ini"; the path and query are fixed.
-    static constexpr const char* kGiftSection = "portal";
-    static constexpr const char* kGiftSystemKey = "GiftSystem";
-    static constexpr const char* kDefaultGiftSystem = "https://gift.zq.example";
-    static constexpr const char* kGiftLoginPath = "/giftsys/giftsyslogin.php";
 
     // The gift page opener takes the page's address (a web panel, or the default browser without one).
     using PageOpener = std::function<void(const std::string& url)>;
@@ -54,7 +49,7 @@ public:
     // Creates the window and shows it.
     void Open();
 
-    // "username=%s&userpwd=%s&logintype=3" on the configured host.
+    // "username=%s&userpwd=%s&logintype=3" on the configured host (CMainLinks::GiftPageUrl).
     static std::string GiftLoginUrl(const std::string& userName, const std::string& password);
     void SetGiftLogin(const std::string& userName, const std::string& password) {
         m_userName = userName, m_password = password;

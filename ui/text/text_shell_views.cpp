@@ -10,6 +10,11 @@ void CTextSysMsgView::ShowAndActivate() {
                    GbkToUtf8(Text(CSysMsgDlg::kTextEditId)) + (m_dlg->ShowViewButton() ? " [view]" : ""));
 }
 
+void CTextWebPanelView::ShowAndActivate() {
+    m_visible = true;
+    m_printer.Line("web-panel", GbkToUtf8(m_title) + " " + CWebPanelDlg::DisplayUrl(m_dlg->Url()));
+}
+
 void CTextProfileView::SetControlText(int id, const std::string& gbk) {
     if (id == CProfileDlg::kAccountEditId) m_account = gbk;
 }

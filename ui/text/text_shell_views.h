@@ -20,6 +20,21 @@ public:
     void ShowAndActivate() override;
 };
 
+// "web-panel: TITLE URL" when a web panel opens (a password in the address is printed as "***").
+class CTextWebPanelView : public CTextSkinWindow<IWebPanelView, CWebPanelDlg> {
+public:
+    using CTextSkinWindow::CTextSkinWindow;
+    void SetTimer(int, uint32_t) override {}
+    void KillTimer(int) override {}
+    bool HasBrowser() const override { return false; }
+    void MoveBrowser(const SkinRect&) override {}
+    // No browser in a terminal: the address was printed when the window came up.
+    void Navigate(const std::string&) override {}
+    void SetWindowSize(int, int) override {}
+    void ShowAndActivate() override;
+    void Invalidate() override {}
+};
+
 // "profile: TITLE account=A nickname=N gender=G figure=boy|girl face=F", then closed at once.
 class CTextProfileView : public IProfileView {
 public:
@@ -70,7 +85,7 @@ private:
     int m_icon = 0;
 };
 
-// The views of the system-message, profile, settings and about windows as printed lines. The answerer
+// The views of the system-message, profile, settings, about and web-panel windows as printed lines. The answerer
 // decides the modal settings dialog (OK only with --yes); without one it is cancelled.
 class CTextShellViews : public IShellViewFactory {
 public:
@@ -83,6 +98,9 @@ public:
         return std::make_unique<CTextSettingsViews>(m_printer, m_answerer);
     }
     std::unique_ptr<IAboutView> MakeAboutView() override { return std::make_unique<CTextAboutView>(m_printer); }
+    std::unique_ptr<IWebPanelView> MakeWebPanelView() override {
+        return std::make_unique<CTextWebPanelView>(m_printer);
+    }
 
 private:
     CConsolePrinter& m_printer;
