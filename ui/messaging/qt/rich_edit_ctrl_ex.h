@@ -10,12 +10,12 @@
 #include "ui/messaging/chat_text_style.h"
 #include "ui/messaging/face_manager.h"
 #include "ui/shell/qt/qt_event_loop.h"
+#include "ui/shell/qt/skin_scroll_bar_view.h"
 #include "ui/shell/skin_scroll_bar.h"
 
 namespace zq {
 
 class CFacePictures;
-class CSkinScrollBarView;
 
 // The read-only conversation display of the chat window and the history viewer: headers and bodies
 // appended through the program's CFaceManager, emoticons as document images (the clipboard is never
