@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -224,6 +225,7 @@ TEST(SkinMenu, FlatLookPixels) {
     EXPECT_EQ(g.items[0].topLeft(), QPoint(CVEXMenu::kBorder, CVEXMenu::kBorder));
     // Every row as wide as the others.
     for (const QRect& r : g.items) EXPECT_EQ(r.width(), g.items[0].width());
+    EXPECT_EQ(g.image.width(), g.items[0].width() + 2 * CVEXMenu::kBorder + CVEXMenu::kShadowBand);
 
     // The hot item: orange frame, the lightened fill inside.
     const QRect& hot = g.items[0];
@@ -248,6 +250,37 @@ TEST(SkinMenu, FlatLookPixels) {
     for (int y = sep.top(); y <= sep.bottom(); ++y)
         line = line || ToSkin(g.image.pixel(sep.center().x(), y)) == CVEXMenu::SeparatorColour();
     EXPECT_TRUE(line);
+}
+
+TEST(SkinMenu, SoftShadowOverTheScreenBelow) {
+    Owner owner;
+    owner.window.setGeometry(0, 0, 400, 400);
+    QPalette palette = owner.window.palette();
+    palette.setColor(QPalette::Window, QColor(200, 100, 40));
+    owner.window.setPalette(palette);
+    owner.window.setAutoFillBackground(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner.window));
+    owner.window.repaint();
+    QCoreApplication::processEvents();
+    QImage image;
+    Script({[&](QMenu* m) { image = m->grab().toImage().convertToFormat(QImage::Format_RGB32); },
+            Key(Qt::Key_Escape)});
+    PopupSkinMenu(Popup("TEST", {Command(1, "Open"), Command(2, "Close")}), QPoint(50, 50), &owner.window);
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width() - CVEXMenu::kShadowBand, h = image.height() - CVEXMenu::kShadowBand;
+    const SkinRgb below{200, 100, 40};
+    struct Case { int x, y; SkinRgb expected; };
+    const Case cases[] = {
+        {w + 3, h / 2, CVEXMenu::ShadowPixel(below, 0)},  // outer edge of the band: lightest
+        {w, h / 2, CVEXMenu::ShadowPixel(below, 3)},      // next to the menu: darkest
+        {w / 2, h + 1, CVEXMenu::ShadowPixel(below, 2)},
+        {w + 2, 1, below},                                // above the band's start the screen shows as it is
+        {1, h + 2, below},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(ToSkin(image.pixel(c.x, c.y)), c.expected);
+    }
 }
 
 TEST(SkinMenu, WindowWithoutThePropertyGetsTheSystemLook) {
