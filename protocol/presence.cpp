@@ -71,9 +71,11 @@ void CPresence::OpenNotice(const std::string& gbkText, bool showViewButton) {
     m_noticeWindows.remove_if([](const auto& w) { return w->dlg->Closed(); });
     auto window = std::make_unique<NoticeWindow>();
     window->view = m_views->MakeSysMsgView();
-    IShellPort& shell = m_session.Shell();
-    window->dlg = std::make_unique<CSysMsgDlg>(*window->view, gbkText, showViewButton,
-                                               [&shell](const std::string& url) { shell.OpenUrl(url); });
+    // The view button opens the gift page in a web panel of its own.
+    window->dlg = std::make_unique<CSysMsgDlg>(*window->view, gbkText, showViewButton, [this](const std::string& url) {
+        if (!m_giftPanels) m_giftPanels = std::make_unique<CWebPanels>(*m_views);
+        m_giftPanels->Open(CWebPanelDlg::GiftTitle(), url);
+    });
     const OwnProfile& own = m_session.Profile();
     window->dlg->SetGiftLogin(own.m_account, own.m_password);
     CSysMsgDlg& dlg = *window->dlg;

@@ -13,6 +13,7 @@
 namespace zq {
 
 class CSysMsgDlg;
+class CWebPanels;
 class ISysMsgView;
 class IShellViewFactory;
 
@@ -56,6 +57,7 @@ private:
     ISessionServices& m_session;
     IShellViewFactory* m_views = nullptr;
     std::list<std::unique_ptr<NoticeWindow>> m_noticeWindows;
+    std::unique_ptr<CWebPanels> m_giftPanels;  // the gift pages the notices' view buttons opened
 };
 
 }  // namespace zq

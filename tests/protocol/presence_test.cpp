@@ -112,9 +112,13 @@ TEST_F(Presence, EveryNoticeOpensItsOwnWindowAndAGiftNoticeOpensTheGiftPage) {
     EXPECT_TRUE(views[2]->shownControls.at(2));
 
     views[2]->dlg->OnCommand(2);
-    ASSERT_EQ(client.Ports().shell.urls.size(), 1u);
-    EXPECT_EQ(client.Ports().shell.urls[0],
+    auto& panels = client.Ports().shellViews.webPanelViews;
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(panels[0]->title), "礼品");
+    EXPECT_EQ(panels[0]->dlg->Url(),
               "https://gift.zq.example/giftsys/giftsyslogin.php?username=&userpwd=secret&logintype=3");
+    EXPECT_TRUE(panels[0]->visible);
+    EXPECT_TRUE(client.Ports().shell.urls.empty());
     views[0]->dlg->OnCommand(1);
     EXPECT_FALSE(views[0]->visible);
     presence.OnSystemMessage(*SystemMessage{"fourth"}.Encode());  // the closed window is released now
