@@ -1,4 +1,5 @@
 // zq-xdriver: the X side of the GUI demo and of hand checks, on the display $DISPLAY names.
+//   zq-xdriver probe                      exit 0 when the display accepts a client
 //   zq-xdriver tray                       own the system tray until SIGTERM or SIGINT
 //   zq-xdriver wait-window TITLE [SECS]   wait for a viewable window with that title (UTF-8)
 //   zq-xdriver wait-popup [SECS]          wait for a viewable pop-up (override-redirect) window, tray strip aside
@@ -22,7 +23,7 @@ constexpr const char* kTrayTitle = "zq-tray-owner";
 
 int Usage() {
     std::fputs(
-        "usage: zq-xdriver tray | wait-window TITLE [SECS] | wait-popup [SECS] | shot OUT.png [TITLE] |\n"
+        "usage: zq-xdriver probe | tray | wait-window TITLE [SECS] | wait-popup [SECS] | shot OUT.png [TITLE] |\n"
         "       click-tray [BUTTON] | click X Y [BUTTON [COUNT]] | key KEY[+KEY...]\n",
         stderr);
     return 2;
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         std::puts("error: cannot open the display");
         return 1;
     }
+    if (command == "probe") return std::puts("display ok"), 0;
     if (command == "wait-window" && argc >= 3) {
         const auto w = x.WaitWindow(CXClient::ViewableTitled(argv[2]), Seconds(argc, argv, 3, 20));
         if (!w) return std::puts("error: no such window"), 1;
