@@ -22,8 +22,9 @@ public:
     virtual void ReplaceSelection(const std::string& gbk) = 0;
     // The catalogue's picture of an entry that has one, at the caret.
     virtual void InsertPicture(int entry, const ChatTextStyle& style) = 0;
-    // Whether the start of a line after the end would lie outside the visible area.
-    virtual bool EndOutOfView() const = 0;
+    // Whether the start of a line after the end would lie outside the visible area (the display may
+    // finish laying out what was added first).
+    virtual bool EndOutOfView() = 0;
     virtual void PostScrollToBottom() = 0;
 };
 

@@ -68,6 +68,7 @@ CRichEditCtrlEx::CRichEditCtrlEx(QWidget* parent) : QTextBrowser(parent) {
 }
 
 CRichEditCtrlEx::~CRichEditCtrlEx() {
+    verticalScrollBar()->disconnect(this);  // no bar updates while the members go
     delete m_bar.data();  // its presenter runs on m_loop
 }
 
@@ -205,9 +206,21 @@ QVariant CRichEditCtrlEx::loadResource(int type, const QUrl& name) {
 
 // ---- the formatter's side ----
 
-void CRichEditCtrlEx::SetReadOnly(bool) {
-    // Appends go through a cursor of their own, which the read-only flag does not stop; the user can
-    // never type into the display.
+void CRichEditCtrlEx::SetReadOnly(bool readOnly) {
+    // The user can never type into the display; appends go through a cursor of their own, which the
+    // read-only flag does not stop. A writable spell is one edit, laid out once.
+    if (!readOnly && !m_editing) {
+        m_end.beginEditBlock();
+        m_editing = true;
+    } else if (readOnly) {
+        EndEdit();
+    }
+}
+
+void CRichEditCtrlEx::EndEdit() {
+    if (!m_editing) return;
+    m_editing = false;
+    m_end.endEditBlock();
 }
 
 void CRichEditCtrlEx::CaretToEnd() { m_end.movePosition(QTextCursor::End); }
@@ -286,7 +299,8 @@ void CRichEditCtrlEx::InsertPicture(int entry, const ChatTextStyle& style) {
     m_end.movePosition(QTextCursor::End);
 }
 
-bool CRichEditCtrlEx::EndOutOfView() const {
+bool CRichEditCtrlEx::EndOutOfView() {
+    EndEdit();  // the layout must include what was just added
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     const QRect caret = cursorRect(end);

@@ -64,7 +64,7 @@ public:
     void SetParagraphIndent(int twips) override;
     void ReplaceSelection(const std::string& gbk) override;
     void InsertPicture(int entry, const ChatTextStyle& style) override;
-    bool EndOutOfView() const override;
+    bool EndOutOfView() override;
     void PostScrollToBottom() override;
 
     // The character format a style maps onto; the paragraph indent's property holds the twips.
@@ -92,6 +92,7 @@ private:
     void MakeScrollBar();
     const CFaceManager& Faces();
     void InsertPlain(const QString& text);
+    void EndEdit();
 
     CQtEventLoop m_loop;  // the skinned bar's timers
     bool m_rightClick = false;
@@ -103,6 +104,7 @@ private:
     QTextCursor m_end;
     QTextCharFormat m_format;
     bool m_scrollPosted = false;
+    bool m_editing = false;
 };
 
 }  // namespace zq

@@ -45,7 +45,7 @@ public:
         ++pictures;
         paragraphs.back().text += "[" + std::to_string(entry) + "]";
     }
-    bool EndOutOfView() const override { return outOfView; }
+    bool EndOutOfView() override { return outOfView; }
     void PostScrollToBottom() override { ++scrolls; }
 };
 
