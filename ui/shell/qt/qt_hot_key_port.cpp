@@ -20,11 +20,6 @@ constexpr uint16_t kNumLock = XCB_MOD_MASK_2;
 constexpr uint16_t kCapsLock = XCB_MOD_MASK_LOCK;
 constexpr uint16_t kLockVariants[] = {0, kNumLock, kCapsLock, kNumLock | kCapsLock};
 
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_window_t RootWindow(xcb_connection_t* c) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
@@ -33,7 +28,14 @@ xcb_window_t RootWindow(xcb_connection_t* c) {
 
 }  // namespace
 
-CQtHotKeyPort::CQtHotKeyPort(PressedFn onPressed) : m_onPressed(std::move(onPressed)) {}
+CQtHotKeyPort::CQtHotKeyPort(PressedFn onPressed, xcb_connection_t* connection)
+    : m_onPressed(std::move(onPressed)), m_connection(connection) {}
+
+xcb_connection_t* CQtHotKeyPort::Connection() const {
+    if (m_connection) return m_connection;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 
 CQtHotKeyPort::~CQtHotKeyPort() {
     while (!m_grabs.empty()) {

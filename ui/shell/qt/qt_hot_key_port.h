@@ -8,6 +8,8 @@
 
 #include "core/ports/hot_key_port.h"
 
+struct xcb_connection_t;
+
 namespace zq {
 
 // Global hot keys on X11: a passive key grab on the root window per combination, taken with and without
@@ -18,7 +20,8 @@ class CQtHotKeyPort : public IHotKeyPort, public QAbstractNativeEventFilter {
 public:
     using PressedFn = std::function<void(uint16_t id)>;
 
-    explicit CQtHotKeyPort(PressedFn onPressed);
+    // `connection`: the X connection to grab on; none takes the application's (none at all off X11).
+    explicit CQtHotKeyPort(PressedFn onPressed, xcb_connection_t* connection = nullptr);
     ~CQtHotKeyPort() override;
     CQtHotKeyPort(const CQtHotKeyPort&) = delete;
     CQtHotKeyPort& operator=(const CQtHotKeyPort&) = delete;
@@ -44,8 +47,10 @@ private:
         uint8_t keycode;
     };
     void Ungrab(const Grab& grab);
+    xcb_connection_t* Connection() const;
 
     PressedFn m_onPressed;
+    xcb_connection_t* m_connection;
     std::map<std::string, uint16_t> m_atoms;
     std::vector<Grab> m_grabs;
 };
