@@ -91,6 +91,25 @@ TEST(PicPopupView, OutsideClickDismissesAndACellClickChooses) {
     EXPECT_TRUE(host.window.isEnabled());
 }
 
+TEST(PicPopupView, PaintsPicturesBarsAndTheHoverFrame) {
+    Host host;
+    const auto pictures = Pictures(100);
+    WhenRunning([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Right);  // hovers picture 0
+        const QImage shot = popup->grab().toImage();
+        if (qEnvironmentVariableIsSet("ZQ_PICKER_SHOTS")) shot.save("/tmp/zq-pic-popup.png");
+        EXPECT_EQ(shot.size(), QSize(362, 294));
+        EXPECT_EQ(shot.pixelColor(2, 22), QColor(0, 0, 255)) << "hover frame one pixel inside cell 0";
+        EXPECT_EQ(shot.pixelColor(1 + 18, 21 + 18), pictures[0].pixelColor(12, 12)) << "picture centred in its cell";
+        EXPECT_EQ(shot.pixelColor(1, 21), QColor(240, 240, 240)) << "grid line";
+        EXPECT_EQ(shot.pixelColor(0, 0), QColor(255, 255, 255));
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    EXPECT_EQ(RunPicPopup(host.button, pictures, {}), -1);
+}
+
 TEST(PicPopupView, WithNoPicturesAnyClickDismisses) {
     Host host;
     WhenRunning([&] {
@@ -124,6 +143,16 @@ TEST(FontDlgView, SizeAndColourComeBackOnConfirm) {
         EXPECT_EQ(popup->Presenter().ChosenIndex(), 16) << "red is in the table";
         QTest::keyClick(popup, Qt::Key_Right);  // nothing hovered: black
         QTest::keyClick(popup, Qt::Key_Right);
+        const QImage shot = popup->grab().toImage();
+        if (qEnvironmentVariableIsSet("ZQ_PICKER_SHOTS")) {
+            shot.save("/tmp/zq-colour-popup.png");
+            dlg->grab().save("/tmp/zq-font-dlg.png");
+        }
+        EXPECT_EQ(shot.size(), QSize(148, 94));
+        EXPECT_EQ(shot.pixelColor(0, 0), QColor(0, 255, 255)) << "frame around the popup";
+        EXPECT_EQ(shot.pixelColor(2 + 18, 2), QColor(0, 255, 255)) << "hovered cell 1 framed";
+        EXPECT_EQ(shot.pixelColor(2 + 18 + 9, 2 + 9), QColor(165, 42, 0)) << "its swatch";
+        EXPECT_EQ(shot.pixelColor(2 + 36, 2), QColor(255, 255, 255)) << "cell 2 not framed";
         QTest::keyClick(popup, Qt::Key_Return);
         QTRY_VERIFY(dlg->OpenPopup() == nullptr);
         EXPECT_EQ(dlg->Dlg().ColourBox().GetItemData(0), 0x002AA5u) << "165,42,0";
