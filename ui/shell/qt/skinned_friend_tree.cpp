@@ -12,7 +12,6 @@
 #include <QWheelEvent>
 #include <array>
 
-#include "ui/messaging/chat_windows.h"
 #include "ui/shell/qt/qt_event_loop.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_menu.h"
@@ -298,10 +297,8 @@ void CSkinnedFriendTree::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CSkinnedFriendTree::OnDoubleClick() {
-    if (!m_tree || !m_mainDlg) return;
-    const std::optional<FriendTreeItem> selected = m_tree->SelectedItem();
-    if (!selected || !selected->m_record || selected->m_group != FriendGroup::kFriends) return;
-    m_mainDlg->ChatWindows().OpenChatWindow(selected->m_record->m_userId);
+    // The main window opens the selected friend's chat window; headers and blacklist entries open nothing.
+    if (m_mainDlg) m_mainDlg->OnTreeDoubleClick();
 }
 
 void CSkinnedFriendTree::OnRightClick(const QPoint& globalPos) {
