@@ -55,6 +55,8 @@ public:
     explicit CPicPopup(IPicPopupView& view) : m_view(view) {}
 
     void SetColours(SkinRgb gridLine, SkinRgb hoverFrame, SkinRgb text);
+    // A picture's tool tip as the chat window builds it: the help text, a space, the code (GBK).
+    static std::string ToolTipText(const std::string& help, const std::string& code) { return help + " " + code; }
     // The arrows' colour from the system's menu-text colour: black when that is nearly white.
     static SkinRgb ArrowColour(SkinRgb menuText);
     // `count` pictures of `width` x `height` (picture 0's size); texts are GBK, one per picture.

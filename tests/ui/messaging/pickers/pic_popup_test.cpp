@@ -401,6 +401,8 @@ TEST(PicPopup, PaintsCellsHoverAndBars) {
     EXPECT_EQ(dc.Of("clip").front().dst, p.picker.GridRect());
 }
 
+TEST(PicPopup, ToolTipIsHelpThenCode) { EXPECT_EQ(CPicPopup::ToolTipText("smile", "/wx"), "smile /wx"); }
+
 TEST(PicPopup, ArrowColourAvoidsNearWhite) {
     EXPECT_EQ(CPicPopup::ArrowColour({0, 0, 0}), (SkinRgb{0, 0, 0}));
     EXPECT_EQ(CPicPopup::ArrowColour({241, 241, 241}), kSkinBlack);
