@@ -118,6 +118,31 @@ TEST_F(RichEditTest, ReceivedLineHeaderAndBodyFormats) {
     EXPECT_EQ(FormatAt(Block(3).position()).background().color(), QColor(255, 255, 0));
 }
 
+TEST(RichEditFormat, HeightsAndColoursFromPeersStayWithinWhatCanBeShown) {
+    struct Case {
+        int height;
+        SkinRgb colour;
+        double points;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {180, {1, 2, 3}, 9.0, QColor(1, 2, 3)},
+        {240, {255, 255, 255}, 12.0, QColor(255, 255, 255)},
+        {0, {300, -1, 256}, 1.0, QColor(255, 0, 255)},
+        {-40, {0, 0, 0}, 1.0, QColor(0, 0, 0)},
+        {2000000000, {0, 0, 0}, 100.0, QColor(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        ChatTextStyle style;
+        style.m_height = c.height;
+        style.m_colour = c.colour;
+        const QTextCharFormat format = CRichEditCtrlEx::CharFormatFor(style);
+        EXPECT_DOUBLE_EQ(format.fontPointSize(), c.points);
+        EXPECT_EQ(format.foreground().color(), c.shown);
+    }
+}
+
 TEST_F(RichEditTest, PicturesNeverTouchTheClipboard) {
     QApplication::clipboard()->setText("the user's own text");
     std::string body;
