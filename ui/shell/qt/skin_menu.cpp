@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -162,6 +163,15 @@ protected:
         // Executing is what the menu does for Return on the hot item: open a sub-menu, run a command.
         QKeyEvent execute(QEvent::KeyPress, action->menu() ? Qt::Key_Right : Qt::Key_Return, Qt::NoModifier);
         QMenu::keyPressEvent(&execute);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // A click on a separator leaves the menu open.
+        if (QAction* action = actionAt(event->position().toPoint()); action && action->isSeparator()) {
+            event->accept();
+            return;
+        }
+        QMenu::mouseReleaseEvent(event);
     }
 
 private:

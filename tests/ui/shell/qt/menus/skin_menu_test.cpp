@@ -43,6 +43,11 @@ void Script(std::vector<Step> steps) {
             *tick = nullptr;  // ends the cycle
             return;
         }
+        // Once the menu is gone the rest of the script is dropped: it must not reach the next test's menu.
+        if (state->next > 0 && (!state->first || !state->first->isVisible())) {
+            *tick = nullptr;
+            return;
+        }
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
             if (++state->waits < 300) QTimer::singleShot(10, *tick);
@@ -60,6 +65,13 @@ Step Key(Qt::Key key) {
 }
 Step Char(char c) {
     return [c](QMenu* m) { QTest::keyClick(m, c); };
+}
+Step Click(int row) {
+    return [row](QMenu* m) {
+        const QPoint at = m->actionGeometry(m->actions().value(row)).center();
+        QTest::mouseMove(m, at);
+        QTest::mouseClick(m, Qt::LeftButton, {}, at);
+    };
 }
 
 MenuItem Command(int id, const char* text) {
@@ -111,6 +123,9 @@ TEST(SkinMenu, KeyboardChoices) {
         {"into the sub-menu", {Char('s'), Char('f')}, 105},
         {"greyed item is not run", {Char('g'), Key(Qt::Key_Escape)}, 0},
         {"escape", {Key(Qt::Key_Escape)}, 0},
+        {"mouse on a row", {Click(3)}, 103},
+        {"mouse on a greyed row", {Click(5), Key(Qt::Key_Escape)}, 0},
+        {"mouse on a separator", {Click(2), Click(0)}, 101},
     };
     Owner owner;
     for (const auto& c : cases) {
