@@ -262,9 +262,8 @@ void CMainDlg::OnTreeDoubleClick() {
 }
 
 void CMainDlg::OpenGiftPage() {
-    const std::string url = CMainLinks::GiftPageUrl(m_profile.m_account, m_profile.m_password,
-                                                    CMainLinks::kGiftFromMainWindow);
-    m_shell.OpenUrl(url);
+    if (!m_webPanels) m_webPanels = std::make_unique<CWebPanels>(m_views.shell);
+    m_webPanels->OpenGiftPage(m_profile.m_account, m_profile.m_password, CMainLinks::kGiftFromMainWindow);
 }
 
 void CMainDlg::OnAbout() {

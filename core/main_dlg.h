@@ -39,6 +39,7 @@
 #include "ui/shell/skin_dialog.h"
 #include "ui/shell/system_tray.h"
 #include "ui/shell/system_wall_clock.h"
+#include "ui/shell/web_panel_dlg.h"
 
 namespace zq {
 
@@ -132,8 +133,10 @@ public:
     // nothing for no selection or a blacklist entry.
     void OnTreeDoubleClick();
     // Button 1007: the gift-system page in a window titled "礼品" (the address carries the account and the
-    // password, percent-encoded).
+    // password, percent-encoded). Each press opens another window.
     void OpenGiftPage();
+    // The open gift pages (none before the first).
+    const CWebPanels* WebPanels() const { return m_webPanels.get(); }
 
     // The two senders every protocol handler uses: each finishes the frame; the caller keeps it.
     void SendToServer(CPackage& frame) override;
@@ -320,6 +323,8 @@ private:
     CDelivery m_delivery{*this};
     CPeerDiscovery m_peers{*this};
     CSystemWallClock m_clock;  // the settings dialog's membership line
+    // The gift pages of button 1007, each a window of its own; made on first use.
+    std::unique_ptr<CWebPanels> m_webPanels;
     // The views outlive the dialog made on them.
     std::unique_ptr<ISettingsViews> m_settingsViews;
     std::unique_ptr<CSettingsDlg> m_settingsDlg;

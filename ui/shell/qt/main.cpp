@@ -1,19 +1,17 @@
 // zq: the Qt desktop client. Started by the game hall (zq-hall --client zq); ZQ_TRACE=1 writes the state
-// lines of qt_trace.h to standard error.
+// lines of qt_trace.h to standard error, ZQ_NO_SHELL=1 keeps addresses and programs from being opened.
 #include <QApplication>
-#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/quit_signals.h"
+#include "ui/messaging/qt/chat_views.h"
+#include "ui/messaging/qt/request_views.h"
 #include "ui/shell/qt/client_app.h"
 #include "ui/shell/qt/dialog_port.h"
+#include "ui/shell/qt/shell_views.h"
 #include "ui/shell/qt/skinned_friend_tree.h"
-// Until the Qt windows of these areas exist, their terminal views stand in (printed lines on stdout).
-#include "ui/text/console_printer.h"
-#include "ui/text/text_chat_views.h"
-#include "ui/text/text_request_views.h"
-#include "ui/text/text_shell_views.h"
+#include "ui/shell/qt/web_browser2.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -30,14 +28,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zq"));
 
-    zq::text::CConsolePrinter printer;
-    zq::text::CTextChatViews chatViews(printer);
-    zq::text::CTextRequestViews requestViews(printer);
-    zq::text::CTextShellViews shellViews(printer);
+    zq::CQtChatViews chatViews;
+    zq::CQtRequestViews requestViews;
+    zq::CQtShellViews shellViews;
     zq::CQtDialogPort dialogs;
-    auto* tree = new zq::CSkinnedFriendTree;  // the main window takes it over
-    auto* advert = new QWidget;
-    advert->setAutoFillBackground(true);
+    auto* tree = new zq::CSkinnedFriendTree;  // the main window takes both over
+    auto* advert = new zq::CWebBrowser2;
 
     zq::QtViews views;
     views.treeView = tree;
@@ -51,5 +47,11 @@ int main(int argc, char** argv) {
     views.shell = &shellViews;
     views.dialogs = &dialogs;
     views.advertWidget = advert;
+    views.navigateAdvert = [advert](const std::string& url) { advert->Navigate(url); };
+    views.attach = [&](zq::CQtFrontEnd* frontEnd) {
+        zq::IShellPort* shell = frontEnd ? &frontEnd->ShellPort() : nullptr;
+        shellViews.SetShell(shell);
+        advert->SetShell(shell);
+    };
     return zq::CClientApp::Run(app, quitSignals, std::move(views));
 }

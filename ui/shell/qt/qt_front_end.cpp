@@ -55,7 +55,7 @@ void CQtFrontEnd::Start(std::function<void()> onEnded) {
     m_dlg = std::make_unique<CMainDlg>(ports);
     m_treeTrace->SetTree(&m_dlg->Tree());
     if (m_views.bindTree) m_views.bindTree(&m_dlg->Tree(), m_dlg.get());
-    if (m_views.attach) m_views.attach(m_dlg.get());
+    if (m_views.attach) m_views.attach(this);
     m_tray.Attach(&m_dlg->Tray());
     m_window.Attach(m_dlg.get());
     m_window.SetTreeWidget(m_views.treeWidget);

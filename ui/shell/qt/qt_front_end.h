@@ -17,6 +17,8 @@
 
 namespace zq {
 
+class CQtFrontEnd;
+
 // The views of the areas, as the front end's caller makes them: the tree's view and widget, the factories of
 // the chat, request and shell windows, the exit-choice dialog, the advertisement panel. Owned by whoever made
 // it; it outlives the front end's core object.
@@ -30,7 +32,8 @@ struct QtViews {
     IDialogPort* dialogs = nullptr;
     QWidget* advertWidget = nullptr;
     std::function<void(const std::string&)> navigateAdvert;
-    std::function<void(CMainDlg*)> attach;  // views that need the core once it exists
+    // Views that need the front end's core and ports once they exist; called with null at the end.
+    std::function<void(CQtFrontEnd*)> attach;
 };
 
 // zq: the core on the Qt event loop with the Qt ports and views. Owns every part; the core object is made

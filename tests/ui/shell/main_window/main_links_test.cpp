@@ -6,6 +6,7 @@
 
 #include "core/main_dlg.h"
 #include "platform/gbk_text.h"
+#include "support/logged_in_client.h"
 #include "support/main_dlg_ports.h"
 #include "support/temp_folder.h"
 
@@ -109,6 +110,27 @@ TEST_F(MainCommandsTest, TheFirstShowIsTurnedIntoHiding) {
     EXPECT_EQ(ports.window.shows, 1);
     dlg.OnClose();
     EXPECT_EQ(ports.window.hides, 2);
+}
+
+TEST(MainGiftPage, EachPressOpensAGiftWindowWithTheEncodedLogin) {
+    test::CLoggedInClient client;
+    LoginReply reply;
+    reply.m_account = "a&b c";
+    client.Login(reply);
+    auto& views = client.Ports().shellViews.webPanelViews;
+    client.Dlg().OnCommand(1007);
+    client.Dlg().OnCommand(1007);
+    ASSERT_EQ(views.size(), 2u);  // two independent windows
+    ASSERT_NE(client.Dlg().WebPanels(), nullptr);
+    EXPECT_EQ(client.Dlg().WebPanels()->Windows().size(), 2u);
+    for (const auto* view : views) {
+        ASSERT_NE(view->dlg, nullptr);
+        EXPECT_EQ(GbkToUtf8(view->dlg->Title()), "礼品");
+        // The hall's password text ("secret") and the account, each encoded; the login type of the button.
+        EXPECT_EQ(view->dlg->Url(),
+                  "https://gift.zq.example/giftsys/giftsyslogin.php?username=a%26b%20c&userpwd=secret&logintype=1");
+    }
+    EXPECT_TRUE(client.Ports().shell.urls.empty());
 }
 
 }  // namespace
