@@ -39,13 +39,12 @@ bool CTemplateControls::HasStyle(int controlId, const char* style) const {
 QFont CTemplateControls::ControlFont() { return CQtSkinCanvas::FontFor(CSkinFont()); }
 
 void CTemplateControls::OnSkin(QWidget* control, QColor textColour) {
-    control->setAttribute(Qt::WA_TranslucentBackground);
+    // Labels and buttons fill no background of their own: only the text colour changes. The window colour
+    // stays, as the style draws the radio and check marks' outlines from it.
     control->setAutoFillBackground(false);
     QPalette p = control->palette();
     p.setColor(QPalette::WindowText, textColour);
-    p.setColor(QPalette::Text, textColour);
     p.setColor(QPalette::ButtonText, textColour);
-    p.setColor(QPalette::Window, Qt::transparent);
     control->setPalette(p);
 }
 

@@ -46,7 +46,7 @@ public:
 
     // The skin font ("宋体", character height 12) for the controls.
     static QFont ControlFont();
-    // Leaves the control's own background out, so the skin or the page shows through its label.
+    // A label or button drawn straight onto the skin or the page, in `textColour`.
     static void OnSkin(QWidget* control, QColor textColour);
 
 private:
