@@ -105,6 +105,9 @@ xcb_keycode_t KeycodeOf(xcb_connection_t* c, uint32_t keysym) {
     return code;
 }
 
+// A round trip: every request `c` sent before has been carried out.
+void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
 // True when `c` could grab the combination (and then lets it go again).
 bool CanGrab(xcb_connection_t* c, uint16_t modifiers, xcb_keycode_t key) {
     xcb_generic_error_t* error = xcb_request_check(
@@ -132,7 +135,7 @@ TEST(HotKeyPortX11, GrabsEachCombinationUnderTheLocksAndTakesItsPresses) {
 
     // Another client holds Ctrl+Alt+X: that registration is refused, F9 is taken.
     xcb_grab_key(other, 1, Root(other), ctrlAlt, x, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    xcb_flush(other);
+    Sync(other);
     std::vector<uint16_t> pressed;
     {
         CQtHotKeyPort port([&](uint16_t id) { pressed.push_back(id); }, ours);
@@ -159,10 +162,12 @@ TEST(HotKeyPortX11, GrabsEachCombinationUnderTheLocksAndTakesItsPresses) {
 
         UnregisterShowMsgHotKey(port, id);
         EXPECT_EQ(port.GrabCount(), 0u);
+        Sync(ours);
         EXPECT_TRUE(CanGrab(other, ctrlAlt | XCB_MOD_MASK_2, f9));
         // Registered again, the port's end lets the key go.
         EXPECT_TRUE(port.Register(id, kHotKeyModControl | kHotKeyModAlt, 0x78));
     }
+    Sync(ours);
     EXPECT_TRUE(CanGrab(other, ctrlAlt, f9));
     xcb_disconnect(other);
     xcb_disconnect(ours);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <iostream>
 #include <sstream>
 
@@ -43,6 +44,16 @@ QImage Expected(CSkinDialog& skin, const QSize& size, int advertTop, const MainC
 }
 
 QImage Region(const QImage& image, const QRect& r) { return image.copy(r).convertToFormat(QImage::Format_RGB32); }
+
+// Answers the next pop-up menu from the keyboard: `downs` presses of the down key, then return.
+void ChooseInNextMenu(int downs) {
+    QTimer::singleShot(50, [downs] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+}
 
 // The window on a core that never logs in (no server, no hall answering).
 class MainWindowViewTest : public ::testing::Test {
@@ -131,6 +142,19 @@ TEST_F(MainWindowViewTest, ButtonsFaceAndCloseReachTheCore) {
     EXPECT_FALSE(dlg.Destroyed());
 }
 
+TEST_F(MainWindowViewTest, TrayMenuCommandsReachTheCore) {
+    view.hide();
+    ASSERT_TRUE(dlg.Tray().Enabled());
+    // "Marlo游戏", "我的收件箱", "设置", "我的状态", then "打开蓝鸽".
+    ChooseInNextMenu(5);
+    dlg.Tray().OnTrayNotification(136, TrayMouse::kRightButtonUp);
+    EXPECT_TRUE(view.isVisible());
+    // The inbox opens the mail service's login page.
+    ChooseInNextMenu(2);
+    dlg.Tray().OnTrayNotification(136, TrayMouse::kRightButtonUp);
+    EXPECT_EQ(ports.shell.urls, (std::vector<std::string>{CMainLinks::UrlFor(32779)}));
+}
+
 TEST_F(MainWindowViewTest, BeforeTheLoginTheCaptionShowsLoggingIn) {
     const QImage shown = view.grab().toImage();
     const MainCaption caption{false, 0, Utf8ToGbk("登录中")};
@@ -174,7 +198,10 @@ TEST_F(MainWindowLoggedInTest, StateLineFollowsTheOwnState) {
     EXPECT_GT(CountColour(shown, QRect(53, 32, 100, 14), kYellow), 20);
     EXPECT_EQ(view.CaptionShown(), QStringLiteral("爱丽丝（在线）"));
 
-    client.Dlg().OnCommand(kCmdStateOffline);
+    // The state button's menu: "上线", then "离线".
+    ChooseInNextMenu(2);
+    QTest::mouseClick(view.LinkButton(1022), Qt::LeftButton);
+    EXPECT_EQ(client.Dlg().OwnOnline(), 0);
     client.Pump();
     shown = view.grab().toImage();
     EXPECT_EQ(Region(shown, area), expect("爱丽丝（离线）"));
