@@ -206,7 +206,9 @@ TEST(PicPopup, MouseHoversAndReleaseChoosesOrDismisses) {
         };
         EXPECT_EQ(picker.DoModal(), r.result);
         EXPECT_EQ(view.ended, 1);
-        if (r.result == CPicPopup::kChosen) EXPECT_EQ(picker.HoveredIndex(), 2);
+        if (r.result == CPicPopup::kChosen) {
+            EXPECT_EQ(picker.HoveredIndex(), 2);
+        }
     }
 
     // The empty tail of the last row is no picture: a release there dismisses.
@@ -310,7 +312,9 @@ TEST(PicPopup, KeyboardMovesScrollsAndEnds) {
             q.picker.OnKeyDown(e.key);
         };
         EXPECT_EQ(q.picker.DoModal(), e.result);
-        if (e.result == K::kChosen) EXPECT_EQ(q.picker.HoveredIndex(), 0);
+        if (e.result == K::kChosen) {
+            EXPECT_EQ(q.picker.HoveredIndex(), 0);
+        }
     }
 }
 
