@@ -12,18 +12,15 @@
 
 namespace zq {
 
-namespace {
-
-void Beep() {
-    CQtTrace::Line(QStringLiteral("beep"));
-    QApplication::beep();
-}
-
-}  // namespace
-
 CQtSoundPort::CQtSoundPort(QObject* parent) : QObject(parent) {}
 
 CQtSoundPort::~CQtSoundPort() = default;
+
+void CQtSoundPort::Beep() {
+    ++m_beeps;
+    CQtTrace::Line(QStringLiteral("beep"));
+    QApplication::beep();
+}
 
 void CQtSoundPort::Play(const std::string& path) {
     const QString file = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));

@@ -17,8 +17,12 @@ public:
     ~CQtSoundPort() override;
 
     void Play(const std::string& path) override;
+    // How often the beep stood in for a sound.
+    int Beeps() const { return m_beeps; }
 
 private:
+    void Beep();
+    int m_beeps = 0;
     QSoundEffect* m_effect = nullptr;
 };
 
