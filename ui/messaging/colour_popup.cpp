@@ -9,19 +9,20 @@ namespace zq {
 
 namespace {
 
+// clang-format off
+// Row by row, 8 to a row, as the grid shows them.
 constexpr SkinRgb kTable[CColourPopup::kColourCount] = {
-    {0, 0, 0},       {165, 42, 0},    {0, 64, 64},     {0, 85, 0},      {0, 0, 94},      {0, 0, 139},     {75, 0, 130},     {40, 40, 40},
-    {139, 0, 0},     {255, 104, 32},  {139, 139, 0},   {0, 147, 0},     {56, 142, 142},  {0, 0, 255},     {123, 123, 192},  {102, 102, 102},
-    {255, 0, 0},     {255, 173, 91},  {50, 205, 50},   {60, 179, 113},  {127, 255, 212}, {125, 158, 192}, {128, 0, 128},    {127, 127, 127},
-    {255, 192, 203}, {255, 215, 0},   {255, 255, 0},   {0, 255, 0},     {64, 224, 208},  {192, 255, 255}, {72, 0, 72},      {192, 192, 192},
-    {255, 228, 225}, {210, 180, 140}, {255, 255, 224}, {152, 251, 152}, {175, 238, 238}, {104, 131, 139}, {230, 230, 250},  {255, 255, 255},
+    {0, 0, 0},       {165, 42, 0},    {0, 64, 64},     {0, 85, 0},      {0, 0, 94},      {0, 0, 139},     {75, 0, 130},    {40, 40, 40},
+    {139, 0, 0},     {255, 104, 32},  {139, 139, 0},   {0, 147, 0},     {56, 142, 142},  {0, 0, 255},     {123, 123, 192}, {102, 102, 102},
+    {255, 0, 0},     {255, 173, 91},  {50, 205, 50},   {60, 179, 113},  {127, 255, 212}, {125, 158, 192}, {128, 0, 128},   {127, 127, 127},
+    {255, 192, 203}, {255, 215, 0},   {255, 255, 0},   {0, 255, 0},     {64, 224, 208},  {192, 255, 255}, {72, 0, 72},     {192, 192, 192},
+    {255, 228, 225}, {210, 180, 140}, {255, 255, 224}, {152, 251, 152}, {175, 238, 238}, {104, 131, 139}, {230, 230, 250}, {255, 255, 255},
 };
+// clang-format on
 
 }  // namespace
 
-SkinRgb CColourPopup::TableColour(int index) {
-    return index >= 0 && index < kColourCount ? kTable[index] : kSkinBlack;
-}
+SkinRgb CColourPopup::TableColour(int index) { return index >= 0 && index < kColourCount ? kTable[index] : kSkinBlack; }
 
 const std::string& CColourPopup::TableName(int index) {
     static const std::string black = Utf8ToGbk("黑色");
@@ -99,17 +100,28 @@ bool CColourPopup::OnKeyDown(Key key) {
     const int last = kColourCount - 1;
     const int h = m_hover;
     switch (key) {
-        case kKeyDown: ChangeHover(h < 0 || h + kColumns > last ? 0 : h + kColumns); return true;
-        case kKeyUp: ChangeHover(h < 0 || h - kColumns < 0 ? last : h - kColumns); return true;
-        case kKeyRight: ChangeHover(h < 0 || h == last ? 0 : h + 1); return true;
-        case kKeyLeft: ChangeHover(h <= 0 ? last : h - 1); return true;
+        case kKeyDown:
+            ChangeHover(h < 0 || h + kColumns > last ? 0 : h + kColumns);
+            return true;
+        case kKeyUp:
+            ChangeHover(h < 0 || h - kColumns < 0 ? last : h - kColumns);
+            return true;
+        case kKeyRight:
+            ChangeHover(h < 0 || h == last ? 0 : h + 1);
+            return true;
+        case kKeyLeft:
+            ChangeHover(h <= 0 ? last : h - 1);
+            return true;
         case kKeyEnter:
-        case kKeySpace: End(true); return true;
+        case kKeySpace:
+            End(true);
+            return true;
         case kKeyEscape:
             m_current = m_initial;
             End(false);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

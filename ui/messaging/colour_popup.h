@@ -50,7 +50,7 @@ public:
     static constexpr int kColumns = 8;
     static constexpr int kRows = (kColourCount + kColumns - 1) / kColumns;
     static constexpr int kBoxSize = 18;
-    static constexpr int kAboveGap = 25;  // moved above the colour box by its height and this much
+    static constexpr int kAboveGap = 25;     // moved above the colour box by its height and this much
     static constexpr int kWindowSize = 100;  // before the layout
     static constexpr int kHoverNotice = 2025;
     static constexpr int kChosenNotice = 2028;

@@ -161,8 +161,12 @@ void CPicPopup::MoveInGrid(Key key) {
     const int lastRow = (m_count - 1) / m_columns;
     int target = m_hover;
     switch (key) {
-        case kKeyLeft: target = std::max(0, m_hover - 1); break;
-        case kKeyRight: target = std::min(m_count - 1, m_hover + 1); break;
+        case kKeyLeft:
+            target = std::max(0, m_hover - 1);
+            break;
+        case kKeyRight:
+            target = std::min(m_count - 1, m_hover + 1);
+            break;
         case kKeyUp:
             if (m_hover - m_first < m_columns && CanScrollUp()) {
                 m_zone = kUpBar;  // the first visible row hands the focus to the bar that scrolls
@@ -177,7 +181,8 @@ void CPicPopup::MoveInGrid(Key key) {
             }
             target = std::min(m_count - 1, m_hover + m_columns);
             break;
-        default: return;
+        default:
+            return;
     }
     m_hover = target;
     if (m_hover < m_first && CanScrollUp()) ScrollUp();
@@ -198,18 +203,26 @@ void CPicPopup::OnKeyDown(Key key) {
                 MoveInGrid(key);
             break;
         case kUpBar:
-            if (press && CanScrollUp()) ScrollUp();
-            else if (key == kKeyDown) m_zone = kGrid;
-            else if (key == kKeyUp) m_zone = kHidden;
+            if (press && CanScrollUp())
+                ScrollUp();
+            else if (key == kKeyDown)
+                m_zone = kGrid;
+            else if (key == kKeyUp)
+                m_zone = kHidden;
             break;
         case kDownBar:
-            if (press && CanScrollDown()) ScrollDown();
-            else if (key == kKeyUp) m_zone = kGrid;
-            else if (key == kKeyDown) m_zone = kHidden;
+            if (press && CanScrollDown())
+                ScrollDown();
+            else if (key == kKeyUp)
+                m_zone = kGrid;
+            else if (key == kKeyDown)
+                m_zone = kHidden;
             break;
         case kHidden:
-            if (key == kKeyUp) m_zone = m_scrolling ? kDownBar : kGrid;
-            else if (key == kKeyDown) m_zone = m_scrolling ? kUpBar : kGrid;
+            if (key == kKeyUp)
+                m_zone = m_scrolling ? kDownBar : kGrid;
+            else if (key == kKeyDown)
+                m_zone = m_scrolling ? kUpBar : kGrid;
             break;
     }
     m_view.Invalidate();

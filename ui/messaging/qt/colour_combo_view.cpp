@@ -18,7 +18,8 @@ CColourComboView::CColourComboView(CColourCombo& presenter, QWidget* parent) : Q
 CColourComboView::~CColourComboView() { m_presenter.Attach(nullptr); }
 
 void CColourComboView::PostClicked() {
-    QMetaObject::invokeMethod(this, [this] { emit Clicked(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Clicked(); }, Qt::QueuedConnection);
 }
 
 QSize CColourComboView::sizeHint() const {
@@ -39,7 +40,8 @@ void CColourComboView::paintEvent(QPaintEvent*) {
     const QColor highlight = palette().color(QPalette::Highlight), window = palette().color(QPalette::Base);
     colours.highlight = {highlight.red(), highlight.green(), highlight.blue()};
     colours.window = {window.red(), window.green(), window.blue()};
-    m_presenter.DrawItem(canvas, {field.left(), field.top(), field.left() + field.width(), field.top() + field.height()},
+    m_presenter.DrawItem(canvas,
+                         {field.left(), field.top(), field.left() + field.width(), field.top() + field.height()},
                          m_presenter.GetCurSel(), hasFocus(), true, colours);
 }
 
@@ -59,8 +61,8 @@ void CColourComboView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CColourComboView::keyPressEvent(QKeyEvent* event) {
-    const bool dropDown = event->key() == Qt::Key_F4 ||
-                          (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    const bool dropDown =
+        event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
     if (dropDown) {
         PostClicked();  // the keyboard opens the colour popup, where the list would drop down
         return;

@@ -17,15 +17,23 @@ namespace {
 
 CColourPopup::Key KeyOf(int qtKey) {
     switch (qtKey) {
-        case Qt::Key_Left: return CColourPopup::kKeyLeft;
-        case Qt::Key_Right: return CColourPopup::kKeyRight;
-        case Qt::Key_Up: return CColourPopup::kKeyUp;
-        case Qt::Key_Down: return CColourPopup::kKeyDown;
+        case Qt::Key_Left:
+            return CColourPopup::kKeyLeft;
+        case Qt::Key_Right:
+            return CColourPopup::kKeyRight;
+        case Qt::Key_Up:
+            return CColourPopup::kKeyUp;
+        case Qt::Key_Down:
+            return CColourPopup::kKeyDown;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return CColourPopup::kKeyEnter;
-        case Qt::Key_Space: return CColourPopup::kKeySpace;
-        case Qt::Key_Escape: return CColourPopup::kKeyEscape;
-        default: return CColourPopup::kKeyOther;
+        case Qt::Key_Enter:
+            return CColourPopup::kKeyEnter;
+        case Qt::Key_Space:
+            return CColourPopup::kKeySpace;
+        case Qt::Key_Escape:
+            return CColourPopup::kKeyEscape;
+        default:
+            return CColourPopup::kKeyOther;
     }
 }
 

@@ -118,9 +118,14 @@ void CFontDlgView::OpenColourPopup(int x, int y, uint32_t colour, int noticeId, 
 void CFontDlgView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: m_dlg.OnOK(); return;
-        case Qt::Key_Escape: m_dlg.OnCancel(); return;
-        default: CSkinDialogView::keyPressEvent(event);
+        case Qt::Key_Enter:
+            m_dlg.OnOK();
+            return;
+        case Qt::Key_Escape:
+            m_dlg.OnCancel();
+            return;
+        default:
+            CSkinDialogView::keyPressEvent(event);
     }
 }
 

@@ -20,15 +20,23 @@ namespace {
 
 CPicPopup::Key KeyOf(int qtKey) {
     switch (qtKey) {
-        case Qt::Key_Left: return CPicPopup::kKeyLeft;
-        case Qt::Key_Right: return CPicPopup::kKeyRight;
-        case Qt::Key_Up: return CPicPopup::kKeyUp;
-        case Qt::Key_Down: return CPicPopup::kKeyDown;
+        case Qt::Key_Left:
+            return CPicPopup::kKeyLeft;
+        case Qt::Key_Right:
+            return CPicPopup::kKeyRight;
+        case Qt::Key_Up:
+            return CPicPopup::kKeyUp;
+        case Qt::Key_Down:
+            return CPicPopup::kKeyDown;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return CPicPopup::kKeyEnter;
-        case Qt::Key_Space: return CPicPopup::kKeySpace;
-        case Qt::Key_Escape: return CPicPopup::kKeyEscape;
-        default: return CPicPopup::kKeyOther;
+        case Qt::Key_Enter:
+            return CPicPopup::kKeyEnter;
+        case Qt::Key_Space:
+            return CPicPopup::kKeySpace;
+        case Qt::Key_Escape:
+            return CPicPopup::kKeyEscape;
+        default:
+            return CPicPopup::kKeyOther;
     }
 }
 
@@ -41,8 +49,10 @@ bool IsInputEvent(QEvent::Type type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: return true;
-        default: return false;
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -1,8 +1,9 @@
+#include "ui/messaging/colour_popup.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gbk_text.h"
 #include "support/recording_canvas.h"
-#include "ui/messaging/colour_popup.h"
 
 namespace zq::test {
 namespace {
@@ -47,8 +48,8 @@ public:
 };
 
 constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRed = 0x0000FF;     // 255,0,0 is index 16
-constexpr uint32_t kOdd = 0x123456;     // not in the table
+constexpr uint32_t kRed = 0x0000FF;  // 255,0,0 is index 16
+constexpr uint32_t kOdd = 0x123456;  // not in the table
 
 struct Popup {
     CFakeColourPopupView view;
@@ -123,10 +124,9 @@ TEST(ColourPopup, KeyboardWalkWraps) {
         int to;
     };
     const Case cases[] = {
-        {-1, K::kKeyDown, 0}, {-1, K::kKeyRight, 0}, {-1, K::kKeyUp, 39}, {-1, K::kKeyLeft, 39},
-        {39, K::kKeyRight, 0}, {0, K::kKeyLeft, 39},  {7, K::kKeyRight, 8}, {8, K::kKeyLeft, 7},
-        {5, K::kKeyDown, 13},  {13, K::kKeyUp, 5},    {33, K::kKeyDown, 0}, {32, K::kKeyDown, 0},
-        {5, K::kKeyUp, 39},    {0, K::kKeyUp, 39},    {38, K::kKeyRight, 39},
+        {-1, K::kKeyDown, 0}, {-1, K::kKeyRight, 0}, {-1, K::kKeyUp, 39}, {-1, K::kKeyLeft, 39}, {39, K::kKeyRight, 0},
+        {0, K::kKeyLeft, 39}, {7, K::kKeyRight, 8},  {8, K::kKeyLeft, 7}, {5, K::kKeyDown, 13},  {13, K::kKeyUp, 5},
+        {33, K::kKeyDown, 0}, {32, K::kKeyDown, 0},  {5, K::kKeyUp, 39},  {0, K::kKeyUp, 39},    {38, K::kKeyRight, 39},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " key " << c.key);
@@ -153,14 +153,27 @@ TEST(ColourPopup, EndingNotices) {
         Notice expected;
     };
     const Case cases[] = {
-        {"Enter after a hover picks it", [](Popup& p) { p.Hover(9); p.popup.OnKeyDown(K::kKeyEnter); },
+        {"Enter after a hover picks it",
+         [](Popup& p) {
+             p.Hover(9);
+             p.popup.OnKeyDown(K::kKeyEnter);
+         },
          {K::kChosenNotice, hovered, 1}},
-        {"Space with nothing hovered keeps the initial colour", [](Popup& p) { p.popup.OnKeyDown(K::kKeySpace); },
+        {"Space with nothing hovered keeps the initial colour",
+         [](Popup& p) { p.popup.OnKeyDown(K::kKeySpace); },
          {K::kChosenNotice, kRed, 1}},
-        {"Escape restores the initial colour", [](Popup& p) { p.Hover(9); p.popup.OnKeyDown(K::kKeyEscape); },
+        {"Escape restores the initial colour",
+         [](Popup& p) {
+             p.Hover(9);
+             p.popup.OnKeyDown(K::kKeyEscape);
+         },
          {K::kCancelNotice, kRed, 1}},
         {"a release inside the window picks the hovered colour",
-         [](Popup& p) { p.Hover(9); p.popup.OnLButtonUp(150, 150); }, {K::kChosenNotice, hovered, 1}},
+         [](Popup& p) {
+             p.Hover(9);
+             p.popup.OnLButtonUp(150, 150);
+         },
+         {K::kChosenNotice, hovered, 1}},
         {"a release in the right margin picks the last hovered colour",
          [](Popup& p) {
              p.Hover(9);
@@ -169,10 +182,19 @@ TEST(ColourPopup, EndingNotices) {
          },
          {K::kChosenNotice, hovered, 1}},
         {"a release inside with nothing hovered keeps the initial colour",
-         [](Popup& p) { p.popup.OnLButtonUp(101, 193); }, {K::kChosenNotice, kRed, 1}},
-        {"a release outside cancels", [](Popup& p) { p.Hover(9); p.popup.OnLButtonUp(99, 150); },
+         [](Popup& p) { p.popup.OnLButtonUp(101, 193); },
+         {K::kChosenNotice, kRed, 1}},
+        {"a release outside cancels",
+         [](Popup& p) {
+             p.Hover(9);
+             p.popup.OnLButtonUp(99, 150);
+         },
          {K::kCancelNotice, kRed, 1}},
-        {"another application cancels", [](Popup& p) { p.Hover(9); p.popup.OnActivateApp(false); },
+        {"another application cancels",
+         [](Popup& p) {
+             p.Hover(9);
+             p.popup.OnActivateApp(false);
+         },
          {K::kCancelNotice, kRed, 1}},
     };
     for (const auto& c : cases) {
@@ -198,9 +220,9 @@ TEST(ColourPopup, MouseHitTestCountsTheLeftAndTopMarginsAsFirstCells) {
         int hover;
     };
     const Case cases[] = {
-        {0, 0, 0},      {1, 1, 0},     {2, 2, 0},      {19, 2, 0},  {20, 2, 1},  {145, 2, 7},
-        {146, 2, -1},   {2, 91, 32},   {2, 92, -1},    {-10, 40, 16},             // truncation toward zero
-        {-19, 40, -1},  {145, 91, 39},
+        {0, 0, 0},     {1, 1, 0},     {2, 2, 0},   {19, 2, 0},  {20, 2, 1},
+        {145, 2, 7},   {146, 2, -1},  {2, 91, 32}, {2, 92, -1}, {-10, 40, 16},  // truncation toward zero
+        {-19, 40, -1}, {145, 91, 39},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);

@@ -1,3 +1,5 @@
+#include "ui/messaging/font_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 #include "support/recording_canvas.h"
 #include "ui/messaging/colour_combo.h"
 #include "ui/messaging/colour_popup.h"
-#include "ui/messaging/font_dlg.h"
 #include "ui/shell/fake_dialog_view.h"
 
 namespace zq::test {
@@ -168,7 +169,8 @@ TEST(ColourCombo, DrawsASwatchWithABlackBorder) {
         bool selected, inField;
         SkinRgb background;
     };
-    for (const auto& c : {Case{true, false, {1, 2, 3}}, Case{true, true, {250, 250, 250}}, Case{false, false, {250, 250, 250}}}) {
+    for (const auto& c :
+         {Case{true, false, {1, 2, 3}}, Case{true, true, {250, 250, 250}}, Case{false, false, {250, 250, 250}}}) {
         dc.Clear();
         combo.DrawItem(dc, {10, 20, 108, 30}, 0, c.selected, c.inField, colours);
         const auto fills = dc.Of("fill");

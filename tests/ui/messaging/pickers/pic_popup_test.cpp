@@ -1,9 +1,10 @@
+#include "ui/messaging/pic_popup.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "support/recording_canvas.h"
-#include "ui/messaging/pic_popup.h"
 
 namespace zq::test {
 namespace {
@@ -88,11 +89,11 @@ TEST(PicPopup, GeometryFromPictureSizeAndCount) {
         {100, 24, 24, 36, 36, 10, 7, true, 69, 362, 294},
         {70, 24, 24, 36, 36, 10, 7, false, 69, 362, 254},
         {71, 24, 24, 36, 36, 10, 7, true, 69, 362, 294},
-        {5, 24, 24, 36, 36, 10, 1, false, 4, 362, 38},       // only the rows needed
-        {20, 40, 30, 52, 42, 7, 3, false, 19, 366, 128},     // 370 / 52 = 7 columns, (273 / 42 = 6) > 3 rows needed
+        {5, 24, 24, 36, 36, 10, 1, false, 4, 362, 38},    // only the rows needed
+        {20, 40, 30, 52, 42, 7, 3, false, 19, 366, 128},  // 370 / 52 = 7 columns, (273 / 42 = 6) > 3 rows needed
         {100, 40, 30, 52, 42, 7, 6, true, 41, 366, 294},
-        {0, 0, 0, 12, 12, 30, 1, false, -1, 362, 14},        // no pictures: an empty grid
-        {3, 400, 400, 412, 412, 1, 1, true, 0, 414, 454},    // wider than a row: one column, still one row
+        {0, 0, 0, 12, 12, 30, 1, false, -1, 362, 14},      // no pictures: an empty grid
+        {3, 400, 400, 412, 412, 1, 1, true, 0, 414, 454},  // wider than a row: one column, still one row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.n << " of " << c.w << "x" << c.h);
@@ -257,13 +258,16 @@ TEST(PicPopup, KeyboardMovesScrollsAndEnds) {
         CPicPopup::Zone zone;
     };
     const Step steps[] = {
-        {K::kKeyRight, 0, 0, K::kGrid},   // nothing hovered: the first visible picture
-        {K::kKeyLeft, 0, 0, K::kGrid},    // stays at the first picture
-        {K::kKeyUp, 0, 0, K::kGrid},      // the first row of all: nowhere to go
+        {K::kKeyRight, 0, 0, K::kGrid},  // nothing hovered: the first visible picture
+        {K::kKeyLeft, 0, 0, K::kGrid},   // stays at the first picture
+        {K::kKeyUp, 0, 0, K::kGrid},     // the first row of all: nowhere to go
         {K::kKeyDown, 10, 0, K::kGrid},
         {K::kKeyRight, 11, 0, K::kGrid},
-        {K::kKeyDown, 21, 0, K::kGrid},   {K::kKeyDown, 31, 0, K::kGrid},   {K::kKeyDown, 41, 0, K::kGrid},
-        {K::kKeyDown, 51, 0, K::kGrid},   {K::kKeyDown, 61, 0, K::kGrid},
+        {K::kKeyDown, 21, 0, K::kGrid},
+        {K::kKeyDown, 31, 0, K::kGrid},
+        {K::kKeyDown, 41, 0, K::kGrid},
+        {K::kKeyDown, 51, 0, K::kGrid},
+        {K::kKeyDown, 61, 0, K::kGrid},
         {K::kKeyDown, 71, 10, K::kGrid},  // below the last visible row: scrolls
         {K::kKeyDown, 81, 20, K::kGrid},
         {K::kKeyDown, 91, 30, K::kGrid},
@@ -271,9 +275,13 @@ TEST(PicPopup, KeyboardMovesScrollsAndEnds) {
         {K::kKeyUp, 91, 30, K::kDownBar},
         {K::kKeyUp, 91, 30, K::kGrid},
         {K::kKeyRight, 92, 30, K::kGrid},
-        {K::kKeyUp, 82, 30, K::kGrid},    {K::kKeyUp, 72, 30, K::kGrid},    {K::kKeyUp, 62, 30, K::kGrid},
-        {K::kKeyUp, 52, 30, K::kGrid},    {K::kKeyUp, 42, 30, K::kGrid},    {K::kKeyUp, 32, 30, K::kGrid},
-        {K::kKeyUp, 32, 30, K::kUpBar},   // the first visible row hands the focus to the bar
+        {K::kKeyUp, 82, 30, K::kGrid},
+        {K::kKeyUp, 72, 30, K::kGrid},
+        {K::kKeyUp, 62, 30, K::kGrid},
+        {K::kKeyUp, 52, 30, K::kGrid},
+        {K::kKeyUp, 42, 30, K::kGrid},
+        {K::kKeyUp, 32, 30, K::kGrid},
+        {K::kKeyUp, 32, 30, K::kUpBar},     // the first visible row hands the focus to the bar
         {K::kKeyEnter, 32, 20, K::kUpBar},  // which scrolls
         {K::kKeyDown, 32, 20, K::kGrid},
         {K::kKeyLeft, 31, 20, K::kGrid},
@@ -302,7 +310,9 @@ TEST(PicPopup, KeyboardMovesScrollsAndEnds) {
         int result;
     };
     const End ends[] = {
-        {K::kKeyEnter, true, K::kChosen}, {K::kKeySpace, true, K::kChosen}, {K::kKeyEscape, true, K::kDismissed},
+        {K::kKeyEnter, true, K::kChosen},
+        {K::kKeySpace, true, K::kChosen},
+        {K::kKeyEscape, true, K::kDismissed},
         {K::kKeyEnter, false, K::kDismissed},  // nothing hovered: nothing to choose
     };
     for (const auto& e : ends) {
@@ -389,7 +399,8 @@ TEST(PicPopup, PaintsCellsHoverAndBars) {
     };
     EXPECT_EQ(fills.front().dst, (SkinRect{0, 0, 362, 294}));
     EXPECT_EQ(count(CPicPopup::kHoverFrame), 4) << "one frame, on the hovered cell only";
-    const auto hover = std::find_if(fills.begin(), fills.end(), [](const auto& f) { return f.colour == CPicPopup::kHoverFrame; });
+    const auto hover =
+        std::find_if(fills.begin(), fills.end(), [](const auto& f) { return f.colour == CPicPopup::kHoverFrame; });
     EXPECT_EQ(hover->dst.left, 2);
     EXPECT_EQ(hover->dst.top, 22);
     EXPECT_GT(count({10, 20, 30}), 0) << "the arrows";

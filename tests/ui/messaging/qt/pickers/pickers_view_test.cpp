@@ -176,8 +176,8 @@ TEST(FontDlgView, OutsideClickOrCancelChangesNothing) {
         QTRY_VERIFY(dlg->OpenPopup() != nullptr);
         CColourPopupView* popup = dlg->OpenPopup();
         EXPECT_EQ(popup->Presenter().ChosenIndex(), -1);
-        QTest::keyClick(popup, Qt::Key_Down);                 // hovers black
-        SystemClick(&host.window, QPoint(390, 290));          // outside the popup
+        QTest::keyClick(popup, Qt::Key_Down);         // hovers black
+        SystemClick(&host.window, QPoint(390, 290));  // outside the popup
         QTRY_VERIFY(dlg->OpenPopup() == nullptr);
         EXPECT_EQ(dlg->Dlg().ColourBox().GetItemData(0), 0x030201u);
         // A colour chosen and then the dialog cancelled.
