@@ -148,11 +148,30 @@ CSkinnedFriendTree::~CSkinnedFriendTree() {
 void CSkinnedFriendTree::SetTree(CFriendTree* tree) {
     m_tree = tree;
     m_model->Reset(false, {});
-    Refresh();
+    m_dirty = true;
+    Flush();
 }
 
 void CSkinnedFriendTree::Refresh() {
-    if (m_inRefresh) return;
+    // A burst of changes (a presence storm, a list arriving) is taken over once, at the next turn of the
+    // event loop, or earlier when a row is painted or looked for.
+    m_dirty = true;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_flushQueued = false;
+                Flush();
+            },
+            Qt::QueuedConnection);
+    }
+    viewport()->update();
+}
+
+void CSkinnedFriendTree::Flush() {
+    if (!m_dirty || m_inRefresh) return;
+    m_dirty = false;
     m_inRefresh = true;
     CFriendTreeModel::Snapshot rows;
     if (m_tree) {
@@ -161,12 +180,9 @@ void CSkinnedFriendTree::Refresh() {
     }
     const bool attached = m_tree != nullptr;
     if (attached != m_model->Attached() || rows != m_model->Rows()) {
-        // The rows changed: the view keeps the row it showed at the top.
-        const int top = verticalScrollBar()->value();
+        // The rows changed; the view lays them out when next asked and keeps the row at the top.
         m_model->Reset(attached, std::move(rows));
         ApplyExpansion();
-        doItemsLayout();
-        verticalScrollBar()->setValue(top);
     } else {
         ApplyExpansion();
     }
@@ -214,13 +230,15 @@ FriendTreeRow CSkinnedFriendTree::RowFor(const QModelIndex& index, const QRect& 
     return row;
 }
 
-std::optional<FriendTreeRow> CSkinnedFriendTree::RowAt(const QPoint& pos) const {
+std::optional<FriendTreeRow> CSkinnedFriendTree::RowAt(const QPoint& pos) {
+    Flush();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || !m_tree) return std::nullopt;
     return RowFor(index, visualRect(index));
 }
 
-std::optional<FriendTreeItem> CSkinnedFriendTree::FirstVisibleItem() const {
+std::optional<FriendTreeItem> CSkinnedFriendTree::FirstVisibleItem() {
+    Flush();
     const QModelIndex index = indexAt(QPoint(0, 0));
     if (!index.isValid() || !m_tree) return std::nullopt;
     return m_model->ItemOf(index);
@@ -234,6 +252,12 @@ QModelIndex CSkinnedFriendTree::IndexOf(const FriendTreeItem& item) const {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i] == item.m_record) return m_model->index(int(i), 0, header);
     return {};
+}
+
+void CSkinnedFriendTree::paintEvent(QPaintEvent* event) {
+    // The rows painted are the tree's rows now: a record removed since the last change is gone.
+    Flush();
+    QTreeView::paintEvent(event);
 }
 
 void CSkinnedFriendTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -258,6 +282,7 @@ void CSkinnedFriendTree::OnLeftPress(const QPoint& pos) {
         m_tree->ExpandFriendGroup(CFriendTree::kToggle);
     else
         m_tree->ExpandEnemyGroup(CFriendTree::kToggle);
+    Flush();
     // The row that was at the top stays in view: the list does not jump.
     if (first) {
         const QModelIndex index = IndexOf(*first);
@@ -317,6 +342,7 @@ void CSkinnedFriendTree::OnRightClick(const QPoint& globalPos) {
 }
 
 void CSkinnedFriendTree::MoveCaret(int delta) {
+    Flush();
     std::vector<QModelIndex> rows;
     for (QModelIndex i = m_model->index(0, 0); i.isValid(); i = indexBelow(i)) rows.push_back(i);
     if (rows.empty()) return;

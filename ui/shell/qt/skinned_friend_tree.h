@@ -36,7 +36,10 @@ public:
     void SetMainDlg(CMainDlg* mainDlg) { m_mainDlg = mainDlg; }
     CFriendTree* Tree() const { return m_tree; }
 
+    // Takes the tree's changes over at the next turn of the event loop (or at the next paint or hit test);
+    // Flush takes them over now.
     void Refresh() override;
+    void Flush();
     // Copies the control's vertical scroll state into the skinned bar, shown only when there is
     // something to scroll.
     void SyncScrollBar();
@@ -44,9 +47,9 @@ public:
     CSkinScrollBarView* BarView() const { return m_barView; }
 
     // The row at a point of the viewport, with the rectangles the painter uses.
-    std::optional<FriendTreeRow> RowAt(const QPoint& viewportPos) const;
+    std::optional<FriendTreeRow> RowAt(const QPoint& viewportPos);
     // The first row shown at the top.
-    std::optional<FriendTreeItem> FirstVisibleItem() const;
+    std::optional<FriendTreeItem> FirstVisibleItem();
 
     // How the pop-up menus are run (the skinned menu by default); returns the chosen command, 0 for none.
     using MenuRunner = std::function<int(const MenuItem& popup, const QPoint& globalPos)>;
@@ -60,6 +63,7 @@ public:
     void InvalidateTarget() override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,6 +88,8 @@ private:
     CSkinScrollBarView* m_barView = nullptr;
     MenuRunner m_menuRunner;
     bool m_inRefresh = false;
+    bool m_dirty = false;
+    bool m_flushQueued = false;
 };
 
 }  // namespace zq

@@ -107,6 +107,7 @@ TEST(SkinnedFriendTree, HeaderToggleKeepsTheScrollPosition) {
     for (int id = 1; id <= 20; ++id) f.AddFriend(id, 1);
     for (int id = 101; id <= 105; ++id) f.AddEnemy(id);
     f.tree.ExpandFriendGroup(CFriendTree::kExpand);
+    QApplication::processEvents();  // the rows are laid out at the next turn of the loop
     QScrollBar* native = f.widget.verticalScrollBar();
     ASSERT_EQ(native->maximum(), 22 - 11);
     native->setValue(native->maximum());
@@ -133,6 +134,7 @@ TEST(SkinnedFriendTree, HeaderToggleKeepsTheScrollPosition) {
     // A presence change re-orders rows but does not move the view either.
     f.tree.SetFriendOnline(5, 0);
     f.tree.ApplyPendingOffline(5);
+    QApplication::processEvents();
     EXPECT_EQ(native->value(), 11);
 }
 
@@ -160,10 +162,13 @@ TEST(SkinnedFriendTree, BarShownOnlyWhenTheRowsDoNotFit) {
     f.AddFriend(1, 1);
     f.AddFriend(2, 1);
     f.tree.ExpandFriendGroup(CFriendTree::kExpand);
+    QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());  // four rows in five
     f.AddFriend(3, 1);
+    QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());  // exactly five
     f.AddFriend(4, 1);
+    QApplication::processEvents();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry(), QRect(176 - 16, 0, 16, 5 * kRow));
     EXPECT_EQ(bar->Bar().Min(), 0);
