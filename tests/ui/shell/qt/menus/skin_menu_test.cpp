@@ -23,42 +23,45 @@ namespace {
 using Step = std::function<void(QMenu*)>;
 
 // Runs the steps on whichever pop-up menu is open, one per turn of the event loop, while PopupSkinMenu
-// runs its modal loop. A menu still open a while after the last step is closed, so a failing script
-// cannot hang the test run.
-void Script(std::vector<Step> steps) {
-    struct State {
-        std::vector<Step> steps;
-        std::size_t next = 0;
-        int waits = 0;
-        QPointer<QMenu> first;
-    };
-    auto state = std::make_shared<State>();
-    state->steps = std::move(steps);
-    auto tick = std::make_shared<std::function<void()>>();
-    *tick = [state, tick] {
-        if (state->next == state->steps.size()) {
-            QTimer::singleShot(3000, [state] {
-                if (state->first && state->first->isVisible()) state->first->close();
-            });
-            *tick = nullptr;  // ends the cycle
-            return;
-        }
-        // Once the menu is gone the rest of the script is dropped: it must not reach the next test's menu.
-        if (state->next > 0 && (!state->first || !state->first->isVisible())) {
-            *tick = nullptr;
+// runs its modal loop; lives for the scope of one menu. Once that menu is gone the rest is dropped, and a
+// menu still open a while after the last step is closed, so a failing script cannot hang the run.
+class CMenuScript {
+public:
+    explicit CMenuScript(std::vector<Step> steps) : m_steps(std::move(steps)) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start(0);
+    }
+
+private:
+    void Tick() {
+        if (m_next > 0 && (!m_first || !m_first->isVisible())) return;
+        if (m_next == m_steps.size()) {
+            if (m_closing) {
+                m_first->close();
+            } else {
+                m_closing = true;
+                m_timer.start(3000);
+            }
             return;
         }
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
-            if (++state->waits < 300) QTimer::singleShot(10, *tick);
+            if (++m_waits < 300) m_timer.start(10);
             return;
         }
-        if (!state->first) state->first = menu;
-        state->steps[state->next++](menu);
-        QTimer::singleShot(0, *tick);
-    };
-    QTimer::singleShot(0, *tick);
-}
+        if (!m_first) m_first = menu;
+        m_steps[m_next++](menu);
+        m_timer.start(0);
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    int m_waits = 0;
+    bool m_closing = false;
+    QPointer<QMenu> m_first;
+    QTimer m_timer;
+};
 
 Step Key(Qt::Key key) {
     return [key](QMenu* m) { QTest::keyClick(m, key); };
@@ -130,7 +133,7 @@ TEST(SkinMenu, KeyboardChoices) {
     Owner owner;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Script(c.steps);
+        CMenuScript script(c.steps);
         EXPECT_EQ(PopupSkinMenu(menu, owner.window.mapToGlobal(QPoint(20, 20)), &owner.window, options), c.expected);
     }
 }
@@ -146,7 +149,7 @@ TEST(SkinMenu, TrayMenuFromTheResourcesWithItsSubMenu) {
     options.rightAlignToPoint = true;
     QRect shown;
     QString subTitle;
-    Script({[&](QMenu* m) { shown = m->geometry(); }, Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Down),
+    CMenuScript script({[&](QMenu* m) { shown = m->geometry(); }, Key(Qt::Key_Down), Key(Qt::Key_Down), Key(Qt::Key_Down),
             Key(Qt::Key_Down),  // the separator is passed over: "我的状态"
             [&](QMenu* m) { subTitle = m->activeAction() ? m->activeAction()->text() : QString(); },
             Key(Qt::Key_Right), Key(Qt::Key_Down), Key(Qt::Key_Return)});  // opened from the keyboard: first item hot
@@ -162,7 +165,7 @@ TEST(SkinMenu, CommandListWithAGreyedItem) {
     Owner owner;
     QString firstText;
     bool firstEnabled = true;
-    Script({[&](QMenu* m) {
+    CMenuScript script({[&](QMenu* m) {
                 firstText = m->actions().value(0)->text();
                 firstEnabled = m->actions().value(0)->isEnabled();
             },
@@ -182,7 +185,7 @@ struct Grabbed {
     Grabbed(QWidget* owner, const SkinMenuOptions& options) {
         const MenuItem menu = Popup("TEST", {Command(1, "Same"), Command(2, "Same"), Command(3, "Check"),
                                              Command(4, "Grey"), SeparatorItem(), Command(5, "End")});
-        Script({Key(Qt::Key_Down),
+        CMenuScript script({Key(Qt::Key_Down),
                 [this](QMenu* m) {
                     image = m->grab().toImage().convertToFormat(QImage::Format_RGB32);
                     for (QAction* a : m->actions()) items.push_back(m->actionGeometry(a));
@@ -278,7 +281,7 @@ TEST(SkinMenu, SoftShadowOverTheScreenBelow) {
     owner.window.repaint();
     QCoreApplication::processEvents();
     QImage image;
-    Script({[&](QMenu* m) { image = m->grab().toImage().convertToFormat(QImage::Format_RGB32); },
+    CMenuScript script({[&](QMenu* m) { image = m->grab().toImage().convertToFormat(QImage::Format_RGB32); },
             Key(Qt::Key_Escape)});
     PopupSkinMenu(Popup("TEST", {Command(1, "Open"), Command(2, "Close")}), QPoint(50, 50), &owner.window);
     ASSERT_FALSE(image.isNull());
