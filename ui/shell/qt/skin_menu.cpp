@@ -1,5 +1,7 @@
 #include "ui/shell/qt/skin_menu.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QString>
@@ -280,11 +283,16 @@ void FillPlain(QMenu& menu, const MenuItem& popup, const SkinMenuOptions& option
     }
 }
 
-int Run(QMenu& menu, const QPoint& globalPos, bool rightAlign, int shadowBand) {
+// The menu lives on the heap as a child of its owner: a window destroyed while its menu is open takes
+// the menu with it, and exec then answers no command.
+int Run(QMenu* menu, const QPoint& globalPos, bool rightAlign, int shadowBand) {
+    QPointer<QMenu> guard(menu);
     QPoint at = globalPos;
-    if (rightAlign) at.rx() -= menu.sizeHint().width() - shadowBand;
-    QAction* chosen = menu.exec(at);
-    return chosen ? chosen->data().toInt() : 0;
+    if (rightAlign) at.rx() -= menu->sizeHint().width() - shadowBand;
+    QAction* chosen = menu->exec(at);
+    const int command = guard && chosen ? chosen->data().toInt() : 0;
+    delete guard.data();
+    return command;
 }
 
 }  // namespace
@@ -297,15 +305,16 @@ void EnableXPLook(QWidget* window, bool enable) {
 bool IsXPLookOn(const QWidget* window) { return window && window->property(kMenuProperty).isValid(); }
 
 int PopupSkinMenu(const MenuItem& popup, const QPoint& globalPos, QWidget* owner, const SkinMenuOptions& options) {
+    if (popup.children.empty()) return 0;
     if (!IsXPLookOn(owner ? owner->window() : nullptr)) {
-        QMenu menu(owner);
-        FillPlain(menu, popup, options, true);
+        auto* menu = new QMenu(owner);
+        FillPlain(*menu, popup, options, true);
         return Run(menu, globalPos, options.rightAlignToPoint, 0);
     }
-    CSkinMenuStyle style;  // outlives the menus that use it
-    CSkinMenu menu(owner);
-    menu.setStyle(&style);
-    menu.Build(popup, options, true);
+    const auto style = std::make_unique<CSkinMenuStyle>();  // outlives the menus that use it
+    auto* menu = new CSkinMenu(owner);
+    menu->setStyle(style.get());
+    menu->Build(popup, options, true);
     // The menu window sits one pixel above the requested point.
     return Run(menu, globalPos - QPoint(0, 1), options.rightAlignToPoint, CVEXMenu::kShadowBand);
 }

@@ -301,6 +301,22 @@ TEST(SkinMenu, SoftShadowOverTheScreenBelow) {
     }
 }
 
+TEST(SkinMenu, OwnerDestroyedWhileItsMenuIsOpen) {
+    for (bool flat : {true, false}) {
+        SCOPED_TRACE(flat);
+        auto* owner = new QWidget;
+        owner->show();
+        EnableXPLook(owner, flat);
+        QPointer<QWidget> alive(owner);
+        CMenuScript script({Key(Qt::Key_Down), [owner](QMenu*) { delete owner; }});
+        EXPECT_EQ(PopupSkinMenu(Popup("TEST", {Command(1, "Open")}), QPoint(30, 30), owner), 0);
+        EXPECT_TRUE(alive.isNull());
+    }
+    // Nothing to show: no menu at all.
+    Owner owner;
+    EXPECT_EQ(PopupSkinMenu(Popup("EMPTY", {}), QPoint(30, 30), &owner.window), 0);
+}
+
 TEST(SkinMenu, WindowWithoutThePropertyGetsTheSystemLook) {
     Owner flat;
     EXPECT_TRUE(IsXPLookOn(&flat.window));
