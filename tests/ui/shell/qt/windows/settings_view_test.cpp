@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/settings.h"
 #include "core/user_paths.h"
 #include "platform/gbk_text.h"
 #include "platform/ini_file.h"
+#include "protocol/messages.h"
 #include "support/recording_main_window.h"
 #include "support/recording_notices.h"
 #include "support/temp_folder.h"
@@ -173,6 +177,63 @@ TEST_F(SettingsViewTest, CancelAndTheCaptionCloseStoreNothing) {
     EXPECT_EQ(settings.m_exitMode, 1);
     EXPECT_EQ(Setting("ExitMode"), "1");
     EXPECT_TRUE(notices.notices.empty());
+}
+
+TEST_F(SettingsViewTest, BrowseTakesASoundFileOfTheProgramFolder) {
+    CSettingsView& v = Open();
+    folder.Write("sounds/ding.wav", "RIFF");
+    test::CTempFolder elsewhere;
+    elsewhere.Write("other.wav", "RIFF");
+    struct Case {
+        std::string path;
+        const char* shown;
+    } const cases[] = {
+        {folder / "sounds/ding.wav", "sounds/ding.wav"},
+        {elsewhere / "other.wav", "sounds/ding.wav"},  // refused: the edit keeps its text
+    };
+    v.PageList()->setCurrentRow(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QTimer::singleShot(0, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->nameFilters(), (QStringList{QString::fromUtf8("声音文件(*.wav) (*.wav)"),
+                                                         "All Files(*.*) (*.*)"}));
+            EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(QString::fromStdString(folder.Path())).canonicalPath());
+            files->selectFile(QString::fromStdString(c.path));
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
+        });
+        QTest::mouseClick(v.SoundPage().BrowseButton(), Qt::LeftButton);
+        EXPECT_EQ(v.SoundPage().FileEdit()->text(), c.shown);
+    }
+}
+
+TEST_F(SettingsViewTest, OwnProfileRunsModalUntilOkOrCancel) {
+    struct Case {
+        int button;
+        int result;
+        int exitMode;
+    } const cases[] = {{CSettingsDlg::kOkId, 1, 0}, {CSettingsDlg::kCancelId, 2, 10}, {CSkinDialog::kCloseId, 2, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        settings.m_exitMode = 10;
+        CQtSettingsViews w;
+        CSettingsDlg d{w.Dialog(), w.Pages(), {settings, own, notices, shell, clock}};
+        ProfileReply reply;
+        reply.m_gender = 1;
+        d.SetOwnProfileReply(reply, own);
+        w.Create(d);
+        QTimer::singleShot(0, [&] {
+            ASSERT_EQ(QApplication::activeModalWidget(), &w.View());
+            w.View().OtherPage().Radio(0)->click();
+            QAbstractButton* b = c.button == CSkinDialog::kCloseId ? w.View().Button(c.button)
+                                                                   : w.View().CommandButton(c.button);
+            QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_EQ(d.DoModal(), c.result);
+        EXPECT_FALSE(w.View().isVisible());
+        EXPECT_EQ(settings.m_exitMode, c.exitMode);
+    }
 }
 
 // The membership line at (10, bottom - 25): white text on the orange skin, only on the information page.
