@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "core/main_dlg.h"
+#include "core/texts.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/qt_trace.h"
 #include "ui/shell/qt/skin_button_view.h"
@@ -140,9 +141,21 @@ void CMainWindowView::resizeEvent(QResizeEvent* event) {
 
 void CMainWindowView::mousePressEvent(QMouseEvent* event) {
     CSkinDialogView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton || !m_dlg) return;
+    if (!m_dlg) return;
     const QPoint p = event->position().toPoint();
-    if (CMainWindowLayout::InFace(p.x(), p.y())) m_dlg->OnFaceClick();
+    if (event->button() == Qt::RightButton && CSkinDialog::InMoveBand(p.y())) {
+        RunSystemMenu(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton && CMainWindowLayout::InFace(p.x(), p.y())) m_dlg->OnFaceClick();
+}
+
+void CMainWindowView::RunSystemMenu(const QPoint& globalPos) {
+    // The window has no system frame: its system menu opens from the caption band. String 101 empty: no item.
+    const std::string& about = CoreTexts::AboutMenuItem();
+    if (about.empty()) return;
+    const std::vector<ChatMenuItem> items{{kAboutCommand, about, true}};
+    if (PopupSkinMenu(items, globalPos, this) == kAboutCommand && m_dlg && !m_destroyed) m_dlg->OnAbout();
 }
 
 void CMainWindowView::reject() {

@@ -17,6 +17,8 @@ class CSkinButtonView;
 class CMainWindowView : public CSkinDialogView, public IMainWindowPort {
     Q_OBJECT
 public:
+    static constexpr int kAboutCommand = 16;  // the system menu's "关于 ZQ(&A)..."
+
     explicit CMainWindowView(QWidget* parent = nullptr, bool layered = true);
     ~CMainWindowView() override;
 
@@ -67,6 +69,7 @@ protected:
 
 private:
     void RunMenu(const TrayMenu& menu, bool rightAligned);
+    void RunSystemMenu(const QPoint& globalPos);
     MainCaption Caption() const;
 
     CMainDlg* m_dlg = nullptr;

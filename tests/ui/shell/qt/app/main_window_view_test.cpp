@@ -71,11 +71,11 @@ protected:
     }
     void TearDown() override { dlg.OnDestroy(); }
 
-    void PressAt(QPoint p) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+    void PressAt(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(view.mapToGlobal(p)), button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(&view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(view.mapToGlobal(p)), button,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &release);
     }
@@ -153,6 +153,13 @@ TEST_F(MainWindowViewTest, TrayMenuCommandsReachTheCore) {
     ChooseInNextMenu(2);
     dlg.Tray().OnTrayNotification(136, TrayMouse::kRightButtonUp);
     EXPECT_EQ(ports.shell.urls, (std::vector<std::string>{CMainLinks::UrlFor(32779)}));
+
+    // The system menu opens from the caption band; its one item is the about box.
+    ChooseInNextMenu(1);
+    PressAt({100, 15}, Qt::RightButton);
+    EXPECT_EQ(ports.shellViews.aboutRuns, 1);
+    PressAt({100, 40}, Qt::RightButton);  // below the band: no menu
+    EXPECT_EQ(ports.shellViews.aboutRuns, 1);
 }
 
 TEST_F(MainWindowViewTest, BeforeTheLoginTheCaptionShowsLoggingIn) {
