@@ -13,6 +13,11 @@
 #include "ui/shell/qt/skinned_friend_tree.h"
 #include "ui/shell/qt/web_browser2.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt's D-Bus helpers (tray and theme look-ups) leave one buffer of libdbus allocated for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
