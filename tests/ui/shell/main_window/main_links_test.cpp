@@ -133,5 +133,38 @@ TEST(MainGiftPage, EachPressOpensAGiftWindowWithTheEncodedLogin) {
     EXPECT_TRUE(client.Ports().shell.urls.empty());
 }
 
+// The friend menu's "查看聊天记录" and the tree's double click, on the selected row: a blacklist entry opens
+// nothing, a friend's hidden window is shown (and its history for the menu command).
+TEST(MainTreeCommands, HistoryAndDoubleClickFollowTheSelection) {
+    test::CLoggedInClient client;
+    client.Login();
+    CFriendTree& tree = client.Dlg().Tree();
+    auto add = [&](int32_t id, bool enemy) {
+        auto record = std::make_unique<CFriendInfo>();
+        record->m_userId = id;
+        record->m_nickname = "n" + std::to_string(id);
+        return enemy ? tree.AddEnemy(record).record : tree.AddFriend(record).record;
+    };
+    CFriendInfo* friendRow = add(20001, false);
+    CFriendInfo* enemyRow = add(20002, true);
+    auto& chats = client.Ports().chatViews;
+
+    tree.SelectItem(FriendTreeItem{FriendGroup::kEnemies, enemyRow});
+    client.Dlg().OnTreeDoubleClick();
+    client.Dlg().OnCommand(kCmdViewHistory);
+    EXPECT_EQ(chats.Chat(20002), nullptr);
+    EXPECT_EQ(chats.History(20002), nullptr);
+
+    tree.SelectItem(FriendTreeItem{FriendGroup::kFriends, friendRow});
+    client.Dlg().OnTreeDoubleClick();
+    ASSERT_NE(chats.Chat(20001), nullptr);
+    EXPECT_TRUE(chats.Chat(20001)->visible);
+    chats.Chat(20001)->visible = false;  // closed: hidden, not destroyed
+    client.Dlg().OnCommand(kCmdViewHistory);
+    EXPECT_TRUE(chats.Chat(20001)->visible);
+    ASSERT_NE(chats.History(20001), nullptr);
+    EXPECT_TRUE(chats.History(20001)->visible);
+}
+
 }  // namespace
 }  // namespace zq
