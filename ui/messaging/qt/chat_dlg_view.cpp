@@ -54,8 +54,9 @@ bool PickFont(QWidget*, int&, SkinRgb&) { return false; }
 class CChatDlgView::CChatSkin : public CSkinDialog {
 public:
     explicit CChatSkin(CChatDlgView& owner) : CSkinDialog(CChatDlg::kTemplateId, owner), m_owner(owner) {
+        // Resizable by the borders; the chat window itself refuses narrow widths, the base short heights.
         SetFixedSize(false);
-        SetMinSize(CChatDlg::kMinWidth, CChatDlg::kTemplateHeight);
+        SetMinSize(0, CChatDlg::kTemplateHeight);
     }
     bool OnEraseBkgnd(ISkinCanvas& dc) override {
         CSkinDialog::OnEraseBkgnd(dc);
