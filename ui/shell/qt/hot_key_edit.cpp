@@ -141,7 +141,7 @@ void CHotKeyEdit::keyPressEvent(QKeyEvent* event) {
     const int vk = VirtualKeyFromQt(key, event->modifiers() & Qt::KeypadModifier);
     if (vk == 0) {
         // A modifier alone: show what is held until a key completes it.
-        setText(flags ? Text({0, flags}).remove(QString::fromUtf8("无")) : Text(m_value));
+        setText(flags ? Text({0, flags}) : Text(m_value));
         event->accept();
         return;
     }

@@ -105,8 +105,9 @@ void CSettingsView::reject() {
 }
 
 void CSettingsView::resizeEvent(QResizeEvent* event) {
-    CSkinDialogView::resizeEvent(event);
+    // The flag first: the base cuts the window's mask from a painted frame.
     if (m_dlg) m_dlg->OnSize();
+    CSkinDialogView::resizeEvent(event);
 }
 
 void CSettingsView::paintEvent(QPaintEvent*) {

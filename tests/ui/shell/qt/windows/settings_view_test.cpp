@@ -109,6 +109,22 @@ TEST_F(SettingsViewTest, PagesShowTheStartUpValues) {
     EXPECT_EQ(v.InfoPage().AccountEdit()->toPlainText(), "player7");
 }
 
+// The frame is painted only while the dialog's repaint flag is set; the rounded corners must survive a size
+// change all the same.
+TEST_F(SettingsViewTest, CornersStayCutAfterASizeChange) {
+    CSettingsView& v = Open();
+    for (QSize size : {QSize(522, 362), QSize(560, 400)}) {
+        SCOPED_TRACE(size.width());
+        v.resize(size);
+        QApplication::processEvents();
+        const QImage shot = v.Snapshot();
+        EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
+        EXPECT_EQ(qAlpha(shot.pixel(60, 10)), 255);
+        EXPECT_EQ(shot.pixel(60, 3), test::Shot(v).pixel(60, 3));  // the caption band is there
+    }
+}
+
 TEST_F(SettingsViewTest, PageListShowsOnePageAtATime) {
     CSettingsView& v = Open();
     QWidget* pages[] = {&v.InfoPage(), &v.SoundPage(), &v.HotKeyPage(), &v.OtherPage()};
