@@ -10,6 +10,10 @@
 #include <QTextCursor>
 
 #include "ui/messaging/chat_dlg.h"
+#include "ui/messaging/qt/colour_popup_view.h"  // font_dlg_view.h needs it complete
+#include "ui/messaging/qt/face_pictures.h"
+#include "ui/messaging/qt/font_dlg_view.h"
+#include "ui/messaging/qt/pic_popup_view.h"
 #include "ui/messaging/qt/window_text.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
@@ -42,11 +46,6 @@ const ControlPlace kPlaces[] = {
     {CChatDlg::kFaceButton, {45, 30, 24, 24}, "表情"},
     {CChatDlg::kDisplay, {0, 0, 100, 100}, ""},
 };
-
-// The pickers' windows, until they land.
-int PickFace(QWidget*) { return -1; }
-std::string FaceCode(int) { return {}; }
-bool PickFont(QWidget*, int&, SkinRgb&) { return false; }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void CChatDlgView::MakeControls() {
         QWidget* control = nullptr;
         switch (place.id) {
             case CChatDlg::kDisplay: {
-                m_display = new CChatDisplay(this);
+                m_display = new CRichEditCtrlEx(this);
                 control = m_display;
                 break;
             }
@@ -169,9 +168,10 @@ void CChatDlgView::OnClicked(int id) {
 }
 
 void CChatDlgView::OnFaceButton() {
-    const int chosen = PickFace(Control(CChatDlg::kFaceButton));
-    if (chosen < 0) return;
-    const std::string code = FaceCode(chosen);
+    const int chosen = RunPicPopup(Control(CChatDlg::kFaceButton), FacePictureList(), FaceToolTips());
+    const CFaceCatalog& catalog = ProgramFaces().Catalog();
+    if (chosen < 0 || chosen >= catalog.EntryCount()) return;
+    const std::string& code = catalog.Entry(chosen).m_code;
     if (!code.empty()) InsertFaceCode(code);
 }
 
@@ -180,7 +180,7 @@ void CChatDlgView::OnFontButton() {
     ChatTextStyle style = m_dlg->OwnStyle();
     int height = style.m_height;
     SkinRgb colour = style.m_colour;
-    if (!PickFont(this, height, colour)) return;
+    if (!RunFontDlg(this, height, colour)) return;
     style.m_height = height;
     style.m_colour = colour;
     m_dlg->SetOwnStyle(style);

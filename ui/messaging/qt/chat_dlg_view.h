@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ui/messaging/chat_view.h"
-#include "ui/messaging/qt/chat_display.h"
+#include "ui/messaging/qt/rich_edit_ctrl_ex.h"
 #include "ui/messaging/qt/chat_menu_popup.h"
 #include "ui/shell/qt/skin_dialog_view.h"
 
@@ -27,7 +27,7 @@ public:
 
     CChatDlg* Dlg() const { return m_dlg; }
     int32_t FriendId() const { return m_friendId; }
-    CChatDisplay* Display() const { return m_display; }
+    CRichEditCtrlEx* Display() const { return m_display; }
     CSkinEditView* Input() const { return m_input; }
     // A control of the template (buttons, input, display); nullptr for other ids.
     QWidget* Control(int id) const;
@@ -94,7 +94,7 @@ private:
     int32_t m_friendId;
     CChatDlg* m_dlg = nullptr;
     std::unique_ptr<CChatSkin> m_skin;
-    CChatDisplay* m_display = nullptr;
+    CRichEditCtrlEx* m_display = nullptr;
     CSkinEditView* m_input = nullptr;
     std::map<int, QWidget*> m_controls;
     std::map<int, std::unique_ptr<CSkinImageButton>> m_imageButtons;

@@ -63,7 +63,7 @@ void CHistoryDlgView::MakeControls() {
         }
         QWidget* control = nullptr;
         if (place.id == CHistoryDlg::kDisplay) {
-            m_display = new CChatDisplay(this);
+            m_display = new CRichEditCtrlEx(this);
             control = m_display;
         } else if (place.id == CHistoryDlg::kSearchEdit) {
             m_search = new QLineEdit(this);

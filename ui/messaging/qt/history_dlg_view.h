@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/messaging/history_view.h"
-#include "ui/messaging/qt/chat_display.h"
+#include "ui/messaging/qt/rich_edit_ctrl_ex.h"
 #include "ui/messaging/qt/chat_menu_popup.h"
 
 class QLineEdit;
@@ -26,7 +26,7 @@ public:
     ~CHistoryDlgView() override;
 
     CHistoryDlg* Dlg() const { return m_dlg; }
-    CChatDisplay* Display() const { return m_display; }
+    CRichEditCtrlEx* Display() const { return m_display; }
     QLineEdit* SearchEdit() const { return m_search; }
     QWidget* Control(int id) const;
     void SetMenuRunner(ChatMenuRunner runner) { m_menuRunner = std::move(runner); }
@@ -58,7 +58,7 @@ private:
 
     int32_t m_friendId;
     CHistoryDlg* m_dlg = nullptr;
-    CChatDisplay* m_display = nullptr;
+    CRichEditCtrlEx* m_display = nullptr;
     QLineEdit* m_search = nullptr;
     std::map<int, QWidget*> m_controls;
     std::unique_ptr<CSkinImageButton> m_searchButton;

@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(control) << id;
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
     }
-    QString DisplayText(CChatDisplay* display) { return display->toPlainText(); }
+    QString DisplayText(CRichEditCtrlEx* display) { return display->toPlainText(); }
     void SetHotKeySend(int value) { const_cast<Settings&>(dlg.GetSettings()).m_hotKeySend = value; }
     // A right-button click as the user makes it on a control's surface.
     void RightClick(QWidget* surface) { QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(10, 10)); }
