@@ -23,6 +23,7 @@
 #include "ui/messaging/qt/chat_dlg_view.h"
 #include "ui/messaging/qt/chat_views.h"
 #include "ui/messaging/qt/history_dlg_view.h"
+#include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
 #include "ui/shell/qt/skin_edit_view.h"
 
@@ -120,7 +121,15 @@ TEST_F(ChatWindowQtTest, ModesSwitchTheHeightByTheBorderDragIgnoresNarrowWidths)
     EXPECT_EQ(view.Control(CChatDlg::kSend)->geometry().bottomRight() + QPoint(1, 1), QPoint(w - 6, h - 6));
     EXPECT_FALSE(view.Control(CChatDlg::kMessageModeButton)->isVisible());
 
+    // The strip between the panels: above the input in chat mode, under the caption in message mode.
+    auto stripAt = [&](int top) {
+        const QImage shot = view.grab().toImage();
+        return shot.pixel(100, top + 14) == CQtSkinBitmaps::Bitmap(196).pixel(0, 14) &&
+               shot.pixel(100, top + 30) == qRgb(255, 255, 255);
+    };
+    EXPECT_TRUE(stripAt(h - 180));
     window.SwitchToMessageMode();
+    EXPECT_TRUE(stripAt(28));
     EXPECT_EQ(view.geometry(), QRect(chat.topLeft(), QSize(w, h - 130)));
     EXPECT_FALSE(view.Display()->isVisible());
     EXPECT_EQ(Input().geometry(), QRect(6, 56, w - 13, h - 130 - 95));
