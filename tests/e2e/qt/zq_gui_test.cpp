@@ -10,6 +10,8 @@
 #include <string>
 
 #include "support/server_process.h"
+#include "ui/messaging/qt/face_pictures.h"
+#include "ui/shell/resource_catalog.h"
 #include "support/temp_folder.h"
 #include "tests/e2e/qt/x11/gui_process.h"
 #include "tests/e2e/qt/x11/x_session.h"
@@ -32,6 +34,28 @@ int DistinctColours(const QImage& image) {
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
     return int(colours.size());
+}
+
+// Where `picture` is drawn in `shot` (its opaque pixels, exactly as they are), or nothing.
+std::optional<QPoint> FindPicture(const QImage& shot, const QImage& picture) {
+    const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
+    const QImage face = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::pair<QPoint, QRgb>> opaque;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (qAlpha(face.pixel(x, y)) == 255) opaque.push_back({{x, y}, face.pixel(x, y) | 0xff000000u});
+    if (opaque.empty()) return std::nullopt;
+    for (int y = 0; y + face.height() <= screen.height(); ++y)
+        for (int x = 0; x + face.width() <= screen.width(); ++x) {
+            bool all = true;
+            for (const auto& [at, colour] : opaque)
+                if ((screen.pixel(x + at.x(), y + at.y()) | 0xff000000u) != colour) {
+                    all = false;
+                    break;
+                }
+            if (all) return QPoint(x, y);
+        }
+    return std::nullopt;
 }
 
 // One signed-in user: a display of its own (hot keys are per display), its folders, and the hall that
@@ -176,6 +200,98 @@ TEST_F(ZqGuiEndToEnd, HotKeyOpensTheWaitingLineAndTheHallShowsTheBuddyList) {
     EXPECT_TRUE(WaitPainted(alice, main->rect));
     Shot(alice, "buddy-list.png", main->rect);
     Shot(alice, "buddy-list-screen.png");
+}
+
+// Messaging: alice double-clicks bob in her tree, types a line with two emoticon codes and sends it with
+// Alt+S; bob's client queues it, his hot key opens it, and both chat displays and bob's history viewer show
+// the pictures in place of the codes.
+TEST_F(ZqGuiEndToEnd, ALineWithEmoticonsTypedInOneChatWindowAppearsWithPicturesInTheOther) {
+    CFacePictures faces;
+    ASSERT_TRUE(faces.Load(QString::fromStdString(ResourceRoot() + "/face.gif")));
+    const QImage smile = faces.Picture(0), cool = faces.Picture(7);  // "/smile" and "/cool" in face.xml
+    ASSERT_FALSE(smile.isNull() || cool.isNull());
+
+    GuiPlayer alice{"alice", "爱丽丝"}, bob{"bob", "小波"};
+    ASSERT_NO_FATAL_FAILURE(AddUsers({&alice, &bob}));
+    ASSERT_TRUE(m_server.Befriend(alice.id, bob.id));
+    ASSERT_NO_FATAL_FAILURE(StartGui(bob, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartGui(alice, &bob));
+    ASSERT_TRUE(bob.TraceStarting("tree friend " + alice.Id() + " online")) << bob.hall->Output();
+
+    ASSERT_TRUE(alice.hall->Write("show"));
+    const auto main = alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle));
+    ASSERT_TRUE(main && WaitPainted(alice, main->rect)) << alice.hall->Output();
+    // The tree sits at (8, 90) in 18-pixel rows: the friend group's header, then bob.
+    const size_t beforeOpen = alice.hall->LineCount();
+    ASSERT_TRUE(alice.x->Click(main->rect.x() + 60, main->rect.y() + 90 + 18 + 9, 1, 2));
+    ASSERT_TRUE(alice.TraceStarting("chat window " + bob.Id() + " shown", beforeOpen)) << alice.hall->Output();
+    const auto aliceChat = alice.x->WaitWindow(CXClient::ViewableTitled(alice.ChatTitle(bob)));
+    ASSERT_TRUE(aliceChat && WaitPainted(alice, aliceChat->rect));
+
+    // The input lies 152 pixels above the bottom, 112 high; a click there gives it the keyboard.
+    const QRect chatRect = aliceChat->rect;
+    ASSERT_TRUE(alice.x->Click(chatRect.x() + chatRect.width() / 2, chatRect.bottom() - 152 + 56));
+    const auto chatTemplate = FindDialogTemplate(136);
+    ASSERT_TRUE(chatTemplate && chatTemplate->Control(1006) && chatTemplate->Control(1012));
+    // The send button's right and bottom edges sit 6 pixels inside the window's.
+    const DialogControl& sendButton = *chatTemplate->Control(1006);
+    const QPoint send(chatRect.x() + chatRect.width() - 6 - sendButton.width / 2,
+                      chatRect.y() + chatRect.height() - 6 - sendButton.height / 2);
+    const std::string text = "hi /smile and /cool";
+    const size_t beforeSend = alice.hall->LineCount();
+    const size_t bobBefore = bob.hall->LineCount();
+    ASSERT_TRUE(alice.x->TypeText(text));
+    ASSERT_TRUE(alice.x->Click(send.x(), send.y()));
+    auto isLine = [&](const GuiPlayer& from) {
+        return [&, prefix = "chat line " + from.Id() + " "](const std::string& l) {
+            return StartsWith(l, prefix) && Contains(l, "hi ") && Contains(l, " and ");
+        };
+    };
+    ASSERT_TRUE(alice.Trace(isLine(bob), beforeSend)) << alice.hall->Output();
+
+    // Bob's client keeps the line for him until his hot key opens it.
+    ASSERT_TRUE(bob.TraceStarting("tray animation", bobBefore)) << bob.hall->Output();
+    ASSERT_TRUE(bob.x->PressKeys({"Control_L", "Alt_L", "x"}));
+    ASSERT_TRUE(bob.Trace(isLine(alice), bobBefore)) << bob.hall->Output();
+    const auto bobChat = bob.x->WaitWindow(CXClient::ViewableTitled(bob.ChatTitle(alice)));
+    ASSERT_TRUE(bobChat && WaitPainted(bob, bobChat->rect)) << bob.hall->Output();
+
+    // The pictures are drawn in place of the codes, on both sides (the display may still be laying out).
+    auto waitPictures = [&](GuiPlayer& p, const QRect& area) {
+        const auto deadline = Clock::now() + kWait;
+        for (;;) {
+            const QImage shot = p.x->Grab(area);
+            if (FindPicture(shot, smile) && FindPicture(shot, cool)) return true;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    EXPECT_TRUE(waitPictures(bob, bobChat->rect)) << "no emoticon pictures in bob's chat window";
+    EXPECT_TRUE(waitPictures(alice, chatRect)) << "no emoticon pictures in alice's chat window";
+    Shot(alice, "chat-sent.png", chatRect);
+    Shot(bob, "chat-received.png", bobChat->rect);
+
+    // The history viewer (button 1012, its bottom 6 pixels above the window's) opens under the window with
+    // the stored line on its page.
+    const DialogControl& historyButton = *chatTemplate->Control(1012);
+    const QRect b = bobChat->rect;
+    ASSERT_TRUE(bob.x->Click(b.x() + historyButton.x + historyButton.width / 2,
+                             b.y() + b.height() - 6 - historyButton.height / 2));
+    const auto viewer = bob.x->WaitWindow([&](const XWindowInfo& w) {
+        return w.viewable && w.id != bobChat->id && w.rect.width() == b.width() && std::abs(w.rect.top() - (b.bottom() + 1)) <= 2;
+    });
+    ASSERT_TRUE(viewer) << "no history viewer under the chat window";
+    EXPECT_TRUE(waitPictures(bob, viewer->rect)) << "no emoticon pictures on the history page";
+    Shot(bob, "history-viewer.png", b.united(viewer->rect));
+
+    // The default send key: Alt+S in the input sends as the button does.
+    const size_t beforeKey = alice.hall->LineCount();
+    ASSERT_TRUE(alice.x->Click(chatRect.x() + chatRect.width() / 2, chatRect.bottom() - 152 + 56));
+    ASSERT_TRUE(alice.x->TypeText("sent with the key"));
+    ASSERT_TRUE(alice.x->PressKeys({"Alt_L", "s"}));
+    EXPECT_TRUE(alice.Trace([&](const std::string& l) { return l == "chat line " + bob.Id() + " sent with the key"; },
+                            beforeKey))
+        << alice.hall->Output();
 }
 
 }  // namespace

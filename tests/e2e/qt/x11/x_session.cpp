@@ -285,6 +285,19 @@ bool CXClient::TypeText(const std::string& ascii) {
     return ok;
 }
 
+XID CXClient::FocusWindow() {
+    Window focus = 0;
+    int revert = 0;
+    if (m_display) XGetInputFocus(m_display, &focus, &revert);
+    return focus;
+}
+
+void CXClient::Focus(XID window) {
+    if (!m_display) return;
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
 bool CXClient::MoveTo(int x, int y) {
     if (!m_xtest) return false;
     const bool ok = XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);

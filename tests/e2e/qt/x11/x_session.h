@@ -84,6 +84,9 @@ public:
     bool PressKeys(const std::vector<std::string>& keysyms);
     // Types printable ASCII (Shift where the keymap needs it) and "\n" as Return.
     bool TypeText(const std::string& ascii);
+    // The window that has the keyboard, and giving it to a window as a window manager's click would.
+    XID FocusWindow();
+    void Focus(XID window);
     bool MoveTo(int x, int y);
     bool Click(int x, int y, int button = 1, int count = 1);
     void Sync();

@@ -6,6 +6,7 @@
 //   zq-xdriver shot OUT.png [TITLE]       save the screen, or the window with that title, as PNG
 //   zq-xdriver click-tray [BUTTON]        click the first docked tray icon (1 left, 3 right)
 //   zq-xdriver click X Y [BUTTON [COUNT]] click at a screen point
+//   zq-xdriver type TEXT                  type printable ASCII through XTest
 //   zq-xdriver key KEY[+KEY...]           press a key combination, e.g. Control_L+Alt_L+x or Escape
 // Each prints one line saying what it did; the exit code is 0 on success.
 #include <csignal>
@@ -24,7 +25,7 @@ constexpr const char* kTrayTitle = "zq-tray-owner";
 int Usage() {
     std::fputs(
         "usage: zq-xdriver probe | tray | wait-window TITLE [SECS] | wait-popup [SECS] | shot OUT.png [TITLE] |\n"
-        "       click-tray [BUTTON] | click X Y [BUTTON [COUNT]] | key KEY[+KEY...]\n",
+        "       click-tray [BUTTON] | click X Y [BUTTON [COUNT]] | type TEXT | key KEY[+KEY...]\n",
         stderr);
     return 2;
 }
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
         if (!x.Click(std::atoi(argv[2]), std::atoi(argv[3]), button, count))
             return std::puts("error: XTest is not available"), 1;
         std::puts("clicked");
+        return 0;
+    }
+    if (command == "type" && argc >= 3) {
+        if (!x.TypeText(argv[2])) return std::puts("error: a character has no key or no XTest"), 1;
+        std::puts("typed");
         return 0;
     }
     if (command == "key" && argc >= 3) {
