@@ -28,10 +28,11 @@ bool CSkinControlColouring::Apply(QWidget* control, SkinRgb text) {
     if (control->testAttribute(Qt::WA_SetPalette) && !control->property(kColouredProperty).toBool()) return false;
     QPalette p = control->palette();
     const QColor colour(text.r, text.g, text.b);
-    // Disabled controls keep the greyed text.
+    // Disabled controls keep the greyed text. The window colour stays: nothing fills with it once the
+    // background is not filled, and the style draws the check and radio marks' outlines from it.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::WindowText, colour);
-        p.setColor(group, QPalette::Window, Qt::transparent);
+        p.setColor(group, QPalette::ButtonText, colour);
     }
     control->setPalette(p);
     control->setAutoFillBackground(false);
