@@ -113,10 +113,12 @@ protected:
     }
 
     // A display with a tray owner, then the hall with zq; returns once the tree lists `online` as online.
-    void StartGui(GuiPlayer& p, const GuiPlayer* online) {
+    void StartGui(GuiPlayer& p, const GuiPlayer* online, bool withTray = true) {
         ASSERT_TRUE(p.xvfb.Start()) << p.xvfb.Error();
-        p.tray = std::make_unique<CTrayOwner>();
-        ASSERT_TRUE(p.tray->Start(p.xvfb.Name()));
+        if (withTray) {
+            p.tray = std::make_unique<CTrayOwner>();
+            ASSERT_TRUE(p.tray->Start(p.xvfb.Name()));
+        }
         p.x = std::make_unique<CXClient>(p.xvfb.Name());
         ASSERT_TRUE(p.x->Ok() && p.x->HasXTest());
         p.program.Write("ZQ.ini", "[common]\nSrvConfigXml=" + Http() + "/zqconfig\n");
@@ -200,6 +202,20 @@ TEST_F(ZqGuiEndToEnd, HotKeyOpensTheWaitingLineAndTheHallShowsTheBuddyList) {
     EXPECT_TRUE(WaitPainted(alice, main->rect));
     Shot(alice, "buddy-list.png", main->rect);
     Shot(alice, "buddy-list-screen.png");
+}
+
+// A desktop without a notification area: the tray stays disabled, and the hall's show still brings the
+// signed-in buddy list up.
+TEST_F(ZqGuiEndToEnd, WithoutATrayTheHallStillShowsTheWindow) {
+    GuiPlayer alice{"alice", "爱丽丝"};
+    ASSERT_NO_FATAL_FAILURE(AddUsers({&alice}));
+    ASSERT_NO_FATAL_FAILURE(StartGui(alice, nullptr, false));
+    ASSERT_TRUE(alice.Trace([](const std::string& l) { return l == "tray unavailable"; })) << alice.hall->Output();
+    ASSERT_TRUE(alice.TraceStarting("caption " + alice.nickname + "（在线）")) << alice.hall->Output();
+    ASSERT_TRUE(alice.hall->Write("show"));
+    const auto main = alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle));
+    ASSERT_TRUE(main && WaitPainted(alice, main->rect)) << alice.hall->Output();
+    Shot(alice, "buddy-list-without-tray.png", main->rect);
 }
 
 // Messaging: alice double-clicks bob in her tree, types a line with two emoticon codes and sends it with
