@@ -143,7 +143,9 @@ TEST_F(InviteWindowTest, PressOnTheLineAsksForTheProfileAndEveryWayOutAnswers) {
         EXPECT_EQ(reply.m_inviterId, 77);
         EXPECT_EQ(reply.m_nickname, own.m_nickname);
         EXPECT_EQ(reply.m_answer, c.answer);
-        if (c.answer == 1) EXPECT_EQ(AddBack::Decode(*frames.sent[1]).m_inviterId, 77);
+        if (c.answer == 1) {
+            EXPECT_EQ(AddBack::Decode(*frames.sent[1]).m_inviterId, 77);
+        }
     }
 }
 
