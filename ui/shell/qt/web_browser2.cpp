@@ -28,7 +28,6 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent) {
 #else
     m_link = new QLabel(this);
     m_link->setFont(CTemplateControls::ControlFont());
-    m_link->setWordWrap(true);
     m_link->setAlignment(Qt::AlignCenter);
     m_link->setTextFormat(Qt::RichText);
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -52,11 +51,19 @@ void CWebBrowser2::Navigate(const std::string& url) {
 #ifdef ZQ_HAVE_WEBENGINE
     static_cast<QWebEngineView*>(m_page)->setUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
 #else
-    // Shown with a password masked: the placeholder is on the screen for anyone to read.
-    const QString shown = QString::fromStdString(CWebPanelDlg::DisplayUrl(url)).toHtmlEscaped();
-    m_link->setText(url.empty() ? QString() : QString("<a href=\"#open\">%1</a>").arg(shown));
+    ShowLink();
     if (m_openOnNavigate && !url.empty()) OpenExternally();
 #endif
+}
+
+void CWebBrowser2::ShowLink() {
+    if (!m_link) return;
+    // Shown with a password masked: the placeholder is on the screen for anyone to read. An address wider
+    // than the panel (the main window's small one) loses its middle; the tool tip has it whole.
+    const QString shown = QString::fromStdString(CWebPanelDlg::DisplayUrl(m_url));
+    const QString fitted = m_link->fontMetrics().elidedText(shown, Qt::ElideMiddle, qMax(0, m_link->width()));
+    m_link->setText(m_url.empty() ? QString() : QString("<a href=\"#open\">%1</a>").arg(fitted.toHtmlEscaped()));
+    m_link->setToolTip(shown);
 }
 
 void CWebBrowser2::OpenExternally() {
@@ -70,7 +77,10 @@ void CWebBrowser2::OpenExternally() {
 void CWebBrowser2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_page) m_page->setGeometry(rect());
-    if (m_link) m_link->setGeometry(rect().adjusted(8, 8, -8, -8));
+    if (m_link) {
+        m_link->setGeometry(rect().adjusted(4, 4, -4, -4));
+        ShowLink();
+    }
 }
 
 void CWebBrowser2::paintEvent(QPaintEvent*) {

@@ -35,6 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowLink();
+
     IShellPort* m_shell = nullptr;
     bool m_openOnNavigate = false;
     std::string m_url;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "platform/gbk_text.h"
@@ -242,6 +243,29 @@ TEST_F(ShellWindowsTest, WebPanelPlacesItsBrowserAndNavigatesOnceUp) {
     QTest::mouseClick(v.Button(CSkinDialog::kCloseId), Qt::LeftButton);
     EXPECT_TRUE(dlg.Closed());
     EXPECT_EQ(panels.Windows(), std::list<CWebPanelDlg*>{&second});
+}
+
+// The main window's small advertisement panel: navigated at start-up, it names the page and opens nothing
+// until the link is clicked.
+TEST_F(ShellWindowsTest, BrowserPlaceholderFitsTheAddressAndOpensItOnClick) {
+    if (CWebBrowser2::Embedded()) GTEST_SKIP() << "pages are shown in place";
+    QWidget window;
+    auto* browser = new CWebBrowser2(&window);
+    browser->SetShell(&shell);
+    browser->setGeometry(10, 327, 176, 60);
+    window.resize(200, 400);
+    window.show();
+    const std::string url = "https://ad.zq.example/imad/imad.html?user=player7&pwd=hidden&from=client-start";
+    browser->Navigate(url);
+    EXPECT_TRUE(shell.urls.empty());
+    QLabel* link = browser->Link();
+    QTextDocument text;
+    text.setHtml(link->text());
+    EXPECT_LE(link->fontMetrics().horizontalAdvance(text.toPlainText()), link->width());
+    EXPECT_FALSE(link->toolTip().contains("hidden"));
+    EXPECT_TRUE(link->toolTip().contains("pwd=***&from=client-start"));
+    emit link->linkActivated("#open");
+    EXPECT_EQ(shell.urls, std::vector<std::string>{url});
 }
 
 TEST_F(ShellWindowsTest, AboutBoxShowsIconAndProductName) {
