@@ -31,6 +31,7 @@ class CTraceChatView : public IChatView {
 public:
     CTraceChatView(int32_t friendId, IChatView& inner) : m_id(friendId), m_inner(inner) {}
 
+    void Bind(CChatDlg* dlg) override { m_inner.Bind(dlg); }
     void SetTitle(const std::string& gbk) override { m_inner.SetTitle(gbk); }
     void SetSendToolTip(const std::string& gbk) override { m_inner.SetSendToolTip(gbk); }
     SkinRect WindowRect() const override { return m_inner.WindowRect(); }
