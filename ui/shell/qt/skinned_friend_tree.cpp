@@ -313,7 +313,9 @@ void CSkinnedFriendTree::mouseReleaseEvent(QMouseEvent* event) {
 
 void CSkinnedFriendTree::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) OnDoubleClick();
+    // Only on a row: a double click on empty space would otherwise open the chat of whoever was
+    // selected before, as a press there selects nothing.
+    if (event->button() == Qt::LeftButton && RowAt(event->position().toPoint())) OnDoubleClick();
 }
 
 void CSkinnedFriendTree::mouseMoveEvent(QMouseEvent* event) {

@@ -258,18 +258,20 @@ TEST(SkinnedFriendTree, RightPressSelectsAndRightClickShowsTheRowsMenu) {
 TEST(SkinnedFriendTree, DoubleClickOpensTheFriendsChatWindowOnly) {
     MainFixture m;
     QWidget* vp = m.widget.viewport();
-    for (int row : {3, 8, 0}) {  // a blacklist entry, empty space, a header (last: its press toggles it)
+    auto doubleClick = [vp, &m](int row) {
         Click(vp, Qt::LeftButton, m.Row(row));
         Send(vp, QEvent::MouseButtonDblClick, Qt::LeftButton, m.Row(row), Qt::LeftButton);
         Send(vp, QEvent::MouseButtonRelease, Qt::LeftButton, m.Row(row), Qt::NoButton);
-    }
+    };
+    // Empty space while the friend is selected, a blacklist entry, a header (last: its press toggles it).
+    Click(vp, Qt::LeftButton, m.Row(1));
+    for (int row : {8, 3, 0}) doubleClick(row);
     EXPECT_EQ(m.dlg.ChatWindows().Count(), 0u);
     // The header's press collapsed the group once; the double click's second press did not toggle it back.
     EXPECT_FALSE(m.dlg.Tree().IsExpanded(FriendGroup::kFriends));
     m.dlg.Tree().ExpandFriendGroup(CFriendTree::kExpand);
     m.widget.Refresh();
-    Click(vp, Qt::LeftButton, m.Row(1));
-    Send(vp, QEvent::MouseButtonDblClick, Qt::LeftButton, m.Row(1), Qt::LeftButton);
+    doubleClick(1);
     EXPECT_EQ(m.dlg.ChatWindows().Count(), 1u);
     EXPECT_NE(m.dlg.ChatWindows().Find(7), nullptr);
 }
