@@ -282,8 +282,10 @@ TEST_F(ZqGuiEndToEnd, ALineWithEmoticonsTypedInOneChatWindowAppearsWithPicturesI
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     };
-    EXPECT_TRUE(waitPictures(bob, bobChat->rect)) << "no emoticon pictures in bob's chat window";
-    EXPECT_TRUE(waitPictures(alice, chatRect)) << "no emoticon pictures in alice's chat window";
+    // The display lies at (6, 30), W - 31 wide and H - 210 high (the emoticon button below it shows a face too).
+    auto display = [](const QRect& w) { return QRect(w.x() + 6, w.y() + 30, w.width() - 31, w.height() - 210); };
+    EXPECT_TRUE(waitPictures(bob, display(bobChat->rect))) << "no emoticon pictures in bob's chat display";
+    EXPECT_TRUE(waitPictures(alice, display(chatRect))) << "no emoticon pictures in alice's chat display";
     Shot(alice, "chat-sent.png", chatRect);
     Shot(bob, "chat-received.png", bobChat->rect);
 
