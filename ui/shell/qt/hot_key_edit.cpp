@@ -16,14 +16,15 @@ struct KeyName {
 
 // Names of the keys that are neither letters, digits nor function keys, as the control shows them.
 constexpr KeyName kKeyNames[] = {
-    {0x08, "Backspace"}, {0x09, "Tab"},     {0x0D, "Enter"},     {0x13, "Pause"},   {0x14, "Caps Lock"},
-    {0x1B, "Esc"},       {0x20, "Space"},   {0x21, "Page Up"},   {0x22, "Page Down"}, {0x23, "End"},
-    {0x24, "Home"},      {0x25, "Left"},    {0x26, "Up"},        {0x27, "Right"},   {0x28, "Down"},
-    {0x2C, "Print Screen"}, {0x2D, "Insert"}, {0x2E, "Delete"},  {0x6A, "Num *"},   {0x6B, "Num +"},
-    {0x6D, "Num -"},     {0x6E, "Num Del"}, {0x6F, "Num /"},     {0x90, "Num Lock"}, {0x91, "Scroll Lock"},
-    {0xBA, ";"},         {0xBB, "="},       {0xBC, ","},         {0xBD, "-"},       {0xBE, "."},
-    {0xBF, "/"},         {0xC0, "`"},       {0xDB, "["},         {0xDC, "\\"},      {0xDD, "]"},
-    {0xDE, "'"},
+    {0x08, "Backspace"},   {0x09, "Tab"},     {0x0D, "Enter"}, {0x13, "Pause"},
+    {0x14, "Caps Lock"},   {0x1B, "Esc"},     {0x20, "Space"}, {0x21, "Page Up"},
+    {0x22, "Page Down"},   {0x23, "End"},     {0x24, "Home"},  {0x25, "Left"},
+    {0x26, "Up"},          {0x27, "Right"},   {0x28, "Down"},  {0x2C, "Print Screen"},
+    {0x2D, "Insert"},      {0x2E, "Delete"},  {0x6A, "Num *"}, {0x6B, "Num +"},
+    {0x6D, "Num -"},       {0x6E, "Num Del"}, {0x6F, "Num /"}, {0x90, "Num Lock"},
+    {0x91, "Scroll Lock"}, {0xBA, ";"},       {0xBB, "="},     {0xBC, ","},
+    {0xBD, "-"},           {0xBE, "."},       {0xBF, "/"},     {0xC0, "`"},
+    {0xDB, "["},           {0xDC, "\\"},      {0xDD, "]"},     {0xDE, "'"},
 };
 
 struct KeyMap {
@@ -32,23 +33,62 @@ struct KeyMap {
 };
 
 constexpr KeyMap kKeyMap[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},   {Qt::Key_Return, 0x0D},
-    {Qt::Key_Enter, 0x0D},     {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},
-    {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},
-    {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},
-    {Qt::Key_Down, 0x28},      {Qt::Key_Print, 0x2C},     {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},
-    {Qt::Key_NumLock, 0x90},   {Qt::Key_ScrollLock, 0x91},
+    {Qt::Key_Backspace, 0x08},
+    {Qt::Key_Tab, 0x09},
+    {Qt::Key_Backtab, 0x09},
+    {Qt::Key_Return, 0x0D},
+    {Qt::Key_Enter, 0x0D},
+    {Qt::Key_Pause, 0x13},
+    {Qt::Key_CapsLock, 0x14},
+    {Qt::Key_Escape, 0x1B},
+    {Qt::Key_Space, 0x20},
+    {Qt::Key_PageUp, 0x21},
+    {Qt::Key_PageDown, 0x22},
+    {Qt::Key_End, 0x23},
+    {Qt::Key_Home, 0x24},
+    {Qt::Key_Left, 0x25},
+    {Qt::Key_Up, 0x26},
+    {Qt::Key_Right, 0x27},
+    {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},
+    {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Delete, 0x2E},
+    {Qt::Key_NumLock, 0x90},
+    {Qt::Key_ScrollLock, 0x91},
     // the punctuation keys of a US keyboard, shifted or not
-    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Colon, 0xBA},     {Qt::Key_Equal, 0xBB},     {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Comma, 0xBC},     {Qt::Key_Less, 0xBC},      {Qt::Key_Minus, 0xBD},     {Qt::Key_Underscore, 0xBD},
-    {Qt::Key_Period, 0xBE},    {Qt::Key_Greater, 0xBE},   {Qt::Key_Slash, 0xBF},     {Qt::Key_Question, 0xBF},
-    {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_BraceLeft, 0xDB},
-    {Qt::Key_Backslash, 0xDC}, {Qt::Key_Bar, 0xDC},       {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD},
-    {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteDbl, 0xDE},
+    {Qt::Key_Semicolon, 0xBA},
+    {Qt::Key_Colon, 0xBA},
+    {Qt::Key_Equal, 0xBB},
+    {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},
+    {Qt::Key_Less, 0xBC},
+    {Qt::Key_Minus, 0xBD},
+    {Qt::Key_Underscore, 0xBD},
+    {Qt::Key_Period, 0xBE},
+    {Qt::Key_Greater, 0xBE},
+    {Qt::Key_Slash, 0xBF},
+    {Qt::Key_Question, 0xBF},
+    {Qt::Key_QuoteLeft, 0xC0},
+    {Qt::Key_AsciiTilde, 0xC0},
+    {Qt::Key_BracketLeft, 0xDB},
+    {Qt::Key_BraceLeft, 0xDB},
+    {Qt::Key_Backslash, 0xDC},
+    {Qt::Key_Bar, 0xDC},
+    {Qt::Key_BracketRight, 0xDD},
+    {Qt::Key_BraceRight, 0xDD},
+    {Qt::Key_Apostrophe, 0xDE},
+    {Qt::Key_QuoteDbl, 0xDE},
     // shifted digits
-    {Qt::Key_Exclam, 0x31},    {Qt::Key_At, 0x32},        {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},
-    {Qt::Key_Percent, 0x35},   {Qt::Key_AsciiCircum, 0x36}, {Qt::Key_Ampersand, 0x37}, {Qt::Key_Asterisk, 0x38},
-    {Qt::Key_ParenLeft, 0x39}, {Qt::Key_ParenRight, 0x30},
+    {Qt::Key_Exclam, 0x31},
+    {Qt::Key_At, 0x32},
+    {Qt::Key_NumberSign, 0x33},
+    {Qt::Key_Dollar, 0x34},
+    {Qt::Key_Percent, 0x35},
+    {Qt::Key_AsciiCircum, 0x36},
+    {Qt::Key_Ampersand, 0x37},
+    {Qt::Key_Asterisk, 0x38},
+    {Qt::Key_ParenLeft, 0x39},
+    {Qt::Key_ParenRight, 0x30},
 };
 
 }  // namespace
@@ -68,12 +108,18 @@ int CHotKeyEdit::VirtualKeyFromQt(int qtKey, bool keypad) {
     if (keypad) {
         if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x60 + (qtKey - Qt::Key_0);
         switch (qtKey) {
-            case Qt::Key_Asterisk: return 0x6A;
-            case Qt::Key_Plus: return 0x6B;
-            case Qt::Key_Minus: return 0x6D;
-            case Qt::Key_Period: return 0x6E;
-            case Qt::Key_Slash: return 0x6F;
-            default: break;
+            case Qt::Key_Asterisk:
+                return 0x6A;
+            case Qt::Key_Plus:
+                return 0x6B;
+            case Qt::Key_Minus:
+                return 0x6D;
+            case Qt::Key_Period:
+                return 0x6E;
+            case Qt::Key_Slash:
+                return 0x6F;
+            default:
+                break;
         }
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);

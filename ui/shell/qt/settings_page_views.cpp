@@ -145,11 +145,16 @@ CHotKeyPageView::CHotKeyPageView(QWidget* parent) : CSettingsPageViewT(CHotKeyPa
 
 QRadioButton* CHotKeyPageView::Radio(int id) const {
     switch (id) {
-        case CHotKeyPage::kSendAltSId: return qobject_cast<QRadioButton*>(m_send.button(0));
-        case CHotKeyPage::kSendEnterId: return qobject_cast<QRadioButton*>(m_send.button(1));
-        case CHotKeyPage::kShowMsgDefaultId: return qobject_cast<QRadioButton*>(m_showMsg.button(0));
-        case CHotKeyPage::kShowMsgCustomId: return qobject_cast<QRadioButton*>(m_showMsg.button(1));
-        default: return nullptr;
+        case CHotKeyPage::kSendAltSId:
+            return qobject_cast<QRadioButton*>(m_send.button(0));
+        case CHotKeyPage::kSendEnterId:
+            return qobject_cast<QRadioButton*>(m_send.button(1));
+        case CHotKeyPage::kShowMsgDefaultId:
+            return qobject_cast<QRadioButton*>(m_showMsg.button(0));
+        case CHotKeyPage::kShowMsgCustomId:
+            return qobject_cast<QRadioButton*>(m_showMsg.button(1));
+        default:
+            return nullptr;
     }
 }
 
@@ -173,9 +178,7 @@ COtherPageView::COtherPageView(QWidget* parent) : CSettingsPageViewT(COtherPage:
     }
 }
 
-QRadioButton* COtherPageView::Radio(int index) const {
-    return qobject_cast<QRadioButton*>(m_exitMode.button(index));
-}
+QRadioButton* COtherPageView::Radio(int index) const { return qobject_cast<QRadioButton*>(m_exitMode.button(index)); }
 
 void COtherPageView::PutControls(const OtherPageControls& c) { CheckInGroup(m_exitMode, c.m_exitMode); }
 

@@ -10,7 +10,9 @@ namespace zq {
 
 // The modeless windows stand on their own (as top-level windows of the desktop); the modal ones belong to
 // the parent.
-std::unique_ptr<ISysMsgView> CQtShellViews::MakeSysMsgView() { return std::make_unique<CSysMsgView>(nullptr, m_layered); }
+std::unique_ptr<ISysMsgView> CQtShellViews::MakeSysMsgView() {
+    return std::make_unique<CSysMsgView>(nullptr, m_layered);
+}
 
 std::unique_ptr<CProfileWindow> CQtShellViews::MakeProfileWindow(IShellPort& shell) {
     auto view = std::make_unique<CProfileView>(m_parent, m_layered);

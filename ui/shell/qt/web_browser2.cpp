@@ -12,8 +12,9 @@
 #include "ui/shell/web_panel_dlg.h"
 
 #ifdef ZQ_HAVE_WEBENGINE
-#include <QWebEngineView>
 #include <unistd.h>
+
+#include <QWebEngineView>
 #endif
 
 namespace zq {

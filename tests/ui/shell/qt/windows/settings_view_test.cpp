@@ -213,9 +213,10 @@ TEST_F(SettingsViewTest, BrowseTakesASoundFileOfTheProgramFolder) {
         QTimer::singleShot(0, [&] {
             auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(files, nullptr);
-            EXPECT_EQ(files->nameFilters(), (QStringList{QString::fromUtf8("声音文件(*.wav) (*.wav)"),
-                                                         "All Files(*.*) (*.*)"}));
-            EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(QString::fromStdString(folder.Path())).canonicalPath());
+            EXPECT_EQ(files->nameFilters(),
+                      (QStringList{QString::fromUtf8("声音文件(*.wav) (*.wav)"), "All Files(*.*) (*.*)"}));
+            EXPECT_EQ(QDir(files->directory()).canonicalPath(),
+                      QDir(QString::fromStdString(folder.Path())).canonicalPath());
             files->selectFile(QString::fromStdString(c.path));
             static_cast<QDialog*>(files)->done(QDialog::Accepted);
         });
@@ -242,8 +243,8 @@ TEST_F(SettingsViewTest, OwnProfileRunsModalUntilOkOrCancel) {
         QTimer::singleShot(0, [&] {
             ASSERT_EQ(QApplication::activeModalWidget(), &w.View());
             w.View().OtherPage().Radio(0)->click();
-            QAbstractButton* b = c.button == CSkinDialog::kCloseId ? w.View().Button(c.button)
-                                                                   : w.View().CommandButton(c.button);
+            QAbstractButton* b =
+                c.button == CSkinDialog::kCloseId ? w.View().Button(c.button) : w.View().CommandButton(c.button);
             QTest::mouseClick(b, Qt::LeftButton);
         });
         EXPECT_EQ(d.DoModal(), c.result);
