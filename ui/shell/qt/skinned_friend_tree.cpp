@@ -368,7 +368,7 @@ void CSkinnedFriendTree::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down: MoveCaret(1); break;
         case Qt::Key_PageUp: MoveCaret(-page); break;
         case Qt::Key_PageDown: MoveCaret(page); break;
-        case Qt::Key_Home: MoveCaret(-1 << 20); break;
+        case Qt::Key_Home: MoveCaret(-(1 << 20)); break;
         case Qt::Key_End: MoveCaret(1 << 20); break;
         case Qt::Key_Return:
         case Qt::Key_Enter: OnDoubleClick(); break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -192,6 +193,27 @@ TEST(SkinnedFriendTree, BarShownOnlyWhenTheRowsDoNotFit) {
     f.widget.resize(176, 5 * kRow);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(SkinnedFriendTree, KeysMoveTheCaretAndTheViewFollows) {
+    Fixture f(176, 5 * kRow);
+    for (int id = 1; id <= 8; ++id) f.AddFriend(id, 1);
+    f.tree.ExpandFriendGroup(CFriendTree::kExpand);
+    QApplication::processEvents();
+    auto key = [&f](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&f.widget, &e);
+    };
+    key(Qt::Key_Down);  // nothing selected: the first row
+    EXPECT_EQ(f.tree.SelectedItem(), (FriendTreeItem{FriendGroup::kFriends, nullptr}));
+    key(Qt::Key_Down);
+    EXPECT_EQ(f.tree.GetSelectedInfo(), f.tree.Friends().front().get());
+    key(Qt::Key_End);  // the blacklist header, scrolled into view
+    EXPECT_EQ(f.tree.SelectedItem(), (FriendTreeItem{FriendGroup::kEnemies, nullptr}));
+    EXPECT_EQ(f.widget.verticalScrollBar()->value(), 10 - 5);
+    EXPECT_EQ(f.widget.BarView()->Bar().Pos(), 5);
+    key(Qt::Key_Home);
+    EXPECT_EQ(f.widget.verticalScrollBar()->value(), 0);
 }
 
 // The main window's side: double clicks open chat windows, right clicks the two menus.
