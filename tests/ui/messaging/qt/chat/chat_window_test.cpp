@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -22,6 +23,10 @@
 #include "ui/messaging/history_dlg.h"
 #include "ui/messaging/qt/chat_dlg_view.h"
 #include "ui/messaging/qt/chat_views.h"
+#include "ui/messaging/qt/colour_popup_view.h"
+#include "ui/messaging/qt/face_pictures.h"
+#include "ui/messaging/qt/font_dlg_view.h"
+#include "ui/messaging/qt/pic_popup_view.h"
 #include "ui/messaging/qt/history_dlg_view.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
@@ -233,6 +238,17 @@ TEST_F(ChatWindowQtTest, HistoryViewerDockedUnderTheWindowPagesSearchesAndSaves)
     EXPECT_EQ(history.Records().size(), 11u);  // 1 and 10 to 19
     EXPECT_FALSE(shown().contains("line 2"));
 
+    std::vector<int> menuItems;
+    viewer->SetMenuRunner([&](const MenuItem& popup, const QPoint&, QWidget*, const SkinMenuOptions&) {
+        for (const MenuItem& item : popup.children) menuItems.push_back(item.id);
+        return CHistoryDlg::kCopyCommand;
+    });
+    viewer->Display()->selectAll();
+    RightClick(viewer->Display()->viewport());
+    ports.loop.Advance(CHistoryDlg::kMenuTimerMs);
+    EXPECT_EQ(menuItems, std::vector<int>{CHistoryDlg::kCopyCommand});
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("line 19"));
+
     CTempFolder out;
     const std::string path = QDir::cleanPath(QString::fromStdString(out.Path() + "/saved")).toStdString();
     QStringList filters;
@@ -348,6 +364,67 @@ TEST_F(ChatWindowQtTest, ContextMenusComeFromMenu215WithTheirEnabledRules) {
     EXPECT_EQ(menus[1].items.size(), 3u);
     EXPECT_TRUE(Input().toPlainText().contains(QString::fromUtf8("可以复制的话")));
     EXPECT_FALSE(Input().toPlainText().contains("abc"));  // the selection was replaced
+}
+
+// Runs `answer` on the first visible top-level widget of type T once it is up (from inside its modal loop).
+template <class T>
+class CAnswerWhenShown {
+public:
+    explicit CAnswerWhenShown(std::function<void(T&)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                T* t = qobject_cast<T*>(w);
+                if (!t || !t->isVisible() || m_done) continue;
+                m_done = true;
+                m_answer(*t);
+            }
+        });
+        m_timer.start(10);
+    }
+    bool Done() const { return m_done; }
+
+private:
+    std::function<void(T&)> m_answer;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+TEST_F(ChatWindowQtTest, PickerButtonsTypeTheChosenCodeAndSetTheStyleOfWhatIsSent) {
+    CChatDlg& window = Open();
+    ASSERT_NO_FATAL_FAILURE(Activate(&View()));
+    View().SetInputText("hi ");
+    View().SetInputCaret(3);
+    {
+        CAnswerWhenShown<CPicPopupView> pick([](CPicPopupView& popup) {
+            QTest::keyClick(&popup, Qt::Key_Right);
+            QTest::keyClick(&popup, Qt::Key_Return);
+        });
+        Click(&View(), CChatDlg::kFaceButton);
+        ASSERT_TRUE(pick.Done());
+    }
+    const std::string typed = View().InputText();
+    ASSERT_EQ(typed.rfind("hi ", 0), 0u) << typed;
+    const CFaceCatalog& catalog = ProgramFaces().Catalog();
+    bool isCode = false;
+    for (int i = 0; i < catalog.EntryCount(); ++i) isCode |= typed == "hi " + catalog.Entry(i).m_code;
+    EXPECT_TRUE(isCode) << typed;
+    EXPECT_TRUE(View().InputHasFocus());
+
+    {
+        CAnswerWhenShown<CFontDlgView> choose([](CFontDlgView& font) {
+            font.SizeList()->setCurrentIndex(1);  // "大"
+            for (CSkinButtonView* b : font.findChildren<CSkinButtonView*>())
+                if (b->Id() == CFontDlg::kOk) b->click();
+        });
+        Click(&View(), CChatDlg::kFontButton);
+        ASSERT_TRUE(choose.Done());
+    }
+    EXPECT_EQ(window.OwnStyle().m_height, CChatDlg::kOwnHeightLarge);
+    toServer.clear();
+    window.SendCurrentText();
+    Tick(3);
+    ASSERT_EQ(Codes(toServer), std::vector<uint32_t>{msgcode::kInstantMessage});
+    EXPECT_EQ(InstantMessage::Decode(*toServer[0]).m_textHeight, CChatDlg::kOwnHeightLarge);
 }
 
 TEST_F(ChatWindowQtTest, ChosenEmoticonCodeReplacesTheSelectionAsOneUndoStep) {
