@@ -2,7 +2,8 @@
 // started the same way in the same run.
 //   start: zq as the hall starts it (the hall signs in over HTTP, then spawns zq; the clock starts at its
 //          "signed in" line), to the tray icon docked in our tray owner, and to the main window mapped after
-//          the hall's show (sent the moment the link is up); the baseline from spawn to its window mapped.
+//          the hall's show (sent the moment the link is up, so the hall's 100 ms connect retry is part of
+//          it); the baseline from spawn to its window mapped.
 //          Median of several runs.
 //   memory: VmRSS after 10 s idle (zq signed in, window shown; the baseline shown).
 //   wake-ups: context switches (voluntary + involuntary, every thread) per second over the 5 s after that.
@@ -28,7 +29,7 @@ namespace {
 using namespace zq::gui;
 using namespace std::chrono_literals;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;  // the baseline's start alone varies by a third from run to run
 constexpr auto kIdle = 10s;
 constexpr auto kWakeWindow = 5s;
 constexpr auto kWait = 30s;
@@ -144,6 +145,7 @@ bool WaitViewable(CXClient& x, const std::string& title, Clock::time_point& at) 
 }
 
 struct ZqStart {
+    double toLinkMs = -1;  // the hall's link up: it retries its connect every 100 ms until zq listens
     double toTrayMs = -1;
     double toWindowMs = -1;
 };
@@ -166,6 +168,7 @@ std::optional<ZqStart> StartZq(Session& s, std::unique_ptr<CGuiProcess>* keep = 
     hall->Write("show");
     const Clock::time_point t0 = hall->LineAt(*signedIn)->at;
     ZqStart result;
+    result.toLinkMs = Ms(hall->LineAt(*linkUp)->at - t0);
     Clock::time_point mapped;
     if (WaitViewable(*s.x, "蓝鸽", mapped)) result.toWindowMs = Ms(mapped - t0);
     const auto deadline = Clock::now() + 5s;
@@ -238,16 +241,17 @@ int main() {
     const std::string readyLine = serve.LineAt(*ready)->text;
     s.http = "http://127.0.0.1:" + std::to_string(std::atoi(readyLine.c_str() + readyLine.find("http=") + 5));
 
-    std::vector<double> toTray, toWindow, baseline;
+    std::vector<double> toLink, toTray, toWindow, baseline;
     for (int i = 0; i < kRuns; ++i) {
         {
             std::unique_ptr<CGuiProcess> hall;
             const auto run = StartZq(s, &hall);
             if (!run) return 1;
+            toLink.push_back(run->toLinkMs);
             if (run->toTrayMs >= 0) toTray.push_back(run->toTrayMs);
             if (run->toWindowMs >= 0) toWindow.push_back(run->toWindowMs);
-            std::printf("run %d: zq tray %.1f ms, window %.1f ms\n", i + 1, run->toTrayMs, run->toWindowMs);
-            hall->Write("exit");  // HallExit; the hall stops zq with itself below either way
+            std::printf("run %d: zq tray %.1f ms, hall link %.1f ms, window %.1f ms\n", i + 1, run->toTrayMs, run->toLinkMs,
+                        run->toWindowMs);
             hall->Stop();
         }
         {
@@ -279,6 +283,7 @@ int main() {
 
     const double trayMs = Median(toTray), window = Median(toWindow), base = Median(baseline);
     std::printf("zq_start_to_tray_ms: %.1f\n", trayMs);
+    std::printf("zq_start_to_hall_link_ms: %.1f\n", Median(toLink));
     std::printf("zq_start_to_window_ms: %.1f\n", window);
     std::printf("qt_baseline_start_ms: %.1f\n", base);
     std::printf("zq_rss_kb: %ld\n", zqRss);
