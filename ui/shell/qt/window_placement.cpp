@@ -1,8 +1,12 @@
 #include "ui/shell/qt/window_placement.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include "ui/shell/resource_catalog.h"
 
 namespace zq {
 
@@ -14,7 +18,20 @@ void CenterOnScreen(QWidget& window) {
     window.move(g.topLeft());
 }
 
+const QIcon& ClientIcon() {
+    static const QIcon icon = [] {
+        QIcon both;
+        for (int id : {128, 245}) {
+            const QPixmap picture(QString::fromStdString(ResourcePath(ResourceKind::kIcon, id)));
+            if (!picture.isNull()) both.addPixmap(picture);
+        }
+        return both;
+    }();
+    return icon;
+}
+
 void ShowForeground(QWidget& window) {
+    if (!ClientIcon().isNull()) window.setWindowIcon(ClientIcon());
     if (window.isMinimized())
         window.showNormal();
     else

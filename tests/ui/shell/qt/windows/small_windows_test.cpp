@@ -185,6 +185,7 @@ TEST_F(ShellWindowsTest, SystemMessageWindowsKeepTheirTextsAndOpenTheGiftPage) {
         EXPECT_TRUE(v->isVisible());
         EXPECT_EQ(v->windowTitle(), U("系统消息"));
         EXPECT_NE(v->Button(CSkinDialog::kMinimiseId), nullptr);
+        EXPECT_FALSE(v->windowIcon().isNull());  // the client's icons
     }
     EXPECT_EQ(g.TextEdit()->toPlainText(), U("您收到了礼物"));
     EXPECT_EQ(p.TextEdit()->toPlainText(), U("维护通知"));
