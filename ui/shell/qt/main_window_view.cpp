@@ -125,11 +125,11 @@ void CMainWindowView::paintEvent(QPaintEvent*) {
     if (!Skin()) return;
     QPainter painter(this);
     CQtSkinCanvas canvas(painter);
-    const int h = height();
+    const SkinRect panel = ControlRect(CMainWindowLayout::kAdvertId);
     const int advertTop =
-        m_advert ? m_advert->y() : CMainWindowLayout::AdvertRect(width(), h, 176, 60).top;
+        m_advert ? m_advert->y() : CMainWindowLayout::AdvertRect(width(), height(), panel.Width(), panel.Height()).top;
     const MainCaption caption = Caption();
-    CMainWindowLayout::Paint(canvas, *Skin(), {0, 0, width(), h}, advertTop, caption);
+    CMainWindowLayout::Paint(canvas, *Skin(), {0, 0, width(), height()}, advertTop, caption);
     m_caption = CQtSkinCanvas::FromGbk(caption.text);
 }
 

@@ -63,9 +63,8 @@ bool CQtTrayPort::Add(int id, const TrayIcon& icon, const std::string& gbkTip) {
             m_tray->OnTrayNotification(m_id, TrayMouse::kDoubleClick);
     });
     m_icon->show();
-    m_lastTraced.clear();
-    CQtTrace::Line("tray icon " + Describe(icon));
     m_lastTraced = "tray icon " + Describe(icon);
+    CQtTrace::Line(m_lastTraced);
     return true;
 }
 
