@@ -130,7 +130,11 @@ TEST_F(MainWindowViewTest, ButtonsFaceAndCloseReachTheCore) {
     PressAt({45, 40});
     EXPECT_EQ(dlg.SettingsWindow(), nullptr);
     PressAt({20, 40});
-    EXPECT_NE(dlg.SettingsWindow(), nullptr);
+    CSettingsDlg* settings = dlg.SettingsWindow();
+    EXPECT_NE(settings, nullptr);
+    PressAt({39, 62});  // a second click brings the same window forward
+    EXPECT_EQ(dlg.SettingsWindow(), settings);
+    EXPECT_EQ(ports.shellViews.settingsViews.size(), 1u);
 
     // Timer 2 navigates the advertisement panel to its page.
     ports.loop.Advance(5);
