@@ -76,6 +76,8 @@ bool CMainDlg::OnInitDialog() {
     for (int attempt = 0; attempt < kServerConfigAttempts && !loaded; ++attempt)
         loaded = LoadServerConfig(m_servers, m_settings.m_srvConfigXml);
     if (!loaded) m_notices.ShowNotice(CoreTexts::ConfigLoadFailed());
+    // A quit request handled inside the modal notice has torn the window down: nothing more to start.
+    if (m_destroyed) return false;
 
     // 8. The show-message hot key.
     RegisterShowMsgHotKey();
@@ -97,6 +99,7 @@ bool CMainDlg::OnInitDialog() {
     if (!OpenHallLink()) {
         m_hallConnected = 0;
         m_notices.ShowNotice(CoreTexts::HallUnreachable());
+        if (m_destroyed) return false;
     }
 
     // 14-15. The UDP channel and the main window's periodic timers.

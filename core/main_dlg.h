@@ -107,7 +107,8 @@ public:
     CMainDlg(const CMainDlg&) = delete;
     CMainDlg& operator=(const CMainDlg&) = delete;
 
-    // Runs once, before the window is first shown.
+    // Runs once, before the window is first shown. False when a quit request inside one of its modal notices
+    // destroyed the window: the rest of the start-up is skipped.
     bool OnInitDialog();
 
     // Entry points, one per event.

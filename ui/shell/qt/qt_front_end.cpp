@@ -71,7 +71,7 @@ void CQtFrontEnd::Start(std::function<void()> onEnded) {
     });
 
     // The core sets the skinned-dialog flags, then the skinned base initialises with them.
-    m_dlg->OnInitDialog();
+    if (!m_dlg->OnInitDialog() && m_dlg->Destroyed()) return;
     m_window.InitDialog();
     m_window.RepaintCaption();
     // The window's first show, which the core turns into hiding it.
