@@ -199,6 +199,7 @@ TEST_F(ZqGuiEndToEnd, HotKeyOpensTheWaitingLineAndTheHallShowsTheBuddyList) {
     const auto main = alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle));
     ASSERT_TRUE(main) << alice.hall->Output();
     EXPECT_TRUE(alice.TraceStarting("window shown", before)) << alice.hall->Output();
+    EXPECT_EQ(main->className, "zq");  // the desktop entry's StartupWMClass
     EXPECT_TRUE(WaitPainted(alice, main->rect));
     Shot(alice, "buddy-list.png", main->rect);
     Shot(alice, "buddy-list-screen.png");

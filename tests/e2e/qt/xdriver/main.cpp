@@ -1,7 +1,8 @@
 // zq-xdriver: the X side of the GUI demo and of hand checks, on the display $DISPLAY names.
 //   zq-xdriver probe                      exit 0 when the display accepts a client
 //   zq-xdriver tray                       own the system tray until SIGTERM or SIGINT
-//   zq-xdriver wait-window TITLE [SECS]   wait for a viewable window with that title (UTF-8)
+//   zq-xdriver wait-window TITLE [SECS]   wait for a viewable window with that title (UTF-8); prints
+//                                         "window ID X Y WIDTH HEIGHT INSTANCE.CLASS"
 //   zq-xdriver wait-popup [SECS]          wait for a viewable pop-up (override-redirect) window, tray strip aside
 //   zq-xdriver shot OUT.png [TITLE]       save the screen, or the window with that title, as PNG
 //   zq-xdriver click-tray [BUTTON]        click the first docked tray icon (1 left, 3 right)
@@ -40,7 +41,8 @@ std::chrono::milliseconds Seconds(int argc, char** argv, int at, int fallback) {
 }
 
 void PrintWindow(const char* what, const XWindowInfo& w) {
-    std::printf("%s 0x%lx %d %d %d %d\n", what, w.id, w.rect.x(), w.rect.y(), w.rect.width(), w.rect.height());
+    std::printf("%s 0x%lx %d %d %d %d %s.%s\n", what, w.id, w.rect.x(), w.rect.y(), w.rect.width(), w.rect.height(),
+                w.instance.c_str(), w.className.c_str());
 }
 
 int RunTray() {
