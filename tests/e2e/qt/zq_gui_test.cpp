@@ -205,6 +205,31 @@ TEST_F(ZqGuiEndToEnd, HotKeyOpensTheWaitingLineAndTheHallShowsTheBuddyList) {
     Shot(alice, "buddy-list-screen.png");
 }
 
+// The tray menu: a right click on the tray icon opens it, and its "打开蓝鸽" (two rows up from the bottom,
+// reached with the keyboard) shows the window that started hidden.
+TEST_F(ZqGuiEndToEnd, TheTrayMenuOpensTheWindowThatStartedHidden) {
+    GuiPlayer alice{"alice", "爱丽丝"};
+    ASSERT_NO_FATAL_FAILURE(AddUsers({&alice}));
+    ASSERT_NO_FATAL_FAILURE(StartGui(alice, nullptr));
+    ASSERT_TRUE(alice.TraceStarting("caption " + alice.nickname + "（在线）")) << alice.hall->Output();
+    const auto icon = alice.tray->WaitIcon(Clock::now() + kWait);
+    ASSERT_TRUE(icon) << alice.hall->Output();
+    const QRect iconRect = alice.tray->IconRect(0);
+    ASSERT_TRUE(alice.x->Click(iconRect.center().x(), iconRect.center().y(), 3));
+    const auto menu = alice.x->WaitWindow([](const XWindowInfo& w) {
+        return w.viewable && w.overrideRedirect && w.className == "zq" && w.rect.height() > 60;
+    });
+    ASSERT_TRUE(menu) << alice.hall->Output();
+    ASSERT_TRUE(WaitPainted(alice, menu->rect));
+    Shot(alice, "tray-menu.png");
+    EXPECT_FALSE(alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle), std::chrono::milliseconds(0)));
+    const size_t before = alice.hall->LineCount();
+    ASSERT_TRUE(alice.x->PressKeys({"Up"}) && alice.x->PressKeys({"Up"}) && alice.x->PressKeys({"Return"}));
+    ASSERT_TRUE(alice.TraceStarting("window shown", before)) << alice.hall->Output();
+    const auto main = alice.x->WaitWindow(CXClient::ViewableTitled(kMainTitle));
+    ASSERT_TRUE(main && WaitPainted(alice, main->rect));
+}
+
 // A desktop without a notification area: the tray stays disabled, and the hall's show still brings the
 // signed-in buddy list up.
 TEST_F(ZqGuiEndToEnd, WithoutATrayTheHallStillShowsTheWindow) {
