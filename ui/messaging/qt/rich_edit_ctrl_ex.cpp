@@ -16,6 +16,7 @@
 
 #include "ui/messaging/qt/face_pictures.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
+#include "ui/shell/qt/scroll_area_target.h"
 #include "ui/shell/qt/skin_scroll_bar_view.h"
 
 namespace zq {
@@ -368,15 +369,7 @@ void CRichEditCtrlEx::UpdateScrollBar() {
 }
 
 void CRichEditCtrlEx::OnVScroll(int code, int pos) {
-    QScrollBar* native = verticalScrollBar();
-    switch (code) {
-        case kLineUp: native->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case kLineDown: native->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case kPageUp: native->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case kPageDown: native->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        case kThumbTrack: native->setValue(pos); break;
-        default: break;
-    }
+    ApplyScrollCode(*verticalScrollBar(), code, pos);
     UpdateScrollBar();
 }
 

@@ -42,20 +42,23 @@ void CScrollAreaTarget::SyncScrollBar() {
 
 void CScrollAreaTarget::OnVScroll(int code, int pos) {
     if (!m_area) return;
-    QScrollBar* native = m_area->verticalScrollBar();
-    switch (code) {
-        case kLineUp: native->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case kLineDown: native->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case kPageUp: native->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case kPageDown: native->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        case kThumbTrack: native->setValue(pos); break;
-        default: break;
-    }
+    ApplyScrollCode(*m_area->verticalScrollBar(), code, pos);
     SyncScrollBar();
 }
 
 void CScrollAreaTarget::InvalidateTarget() {
     if (m_area) m_area->viewport()->update();
+}
+
+void ApplyScrollCode(QScrollBar& native, int code, int pos) {
+    switch (code) {
+        case IScrollTarget::kLineUp: native.triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+        case IScrollTarget::kLineDown: native.triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+        case IScrollTarget::kPageUp: native.triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        case IScrollTarget::kPageDown: native.triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case IScrollTarget::kThumbTrack: native.setValue(pos); break;
+        default: break;
+    }
 }
 
 bool CScrollAreaTarget::eventFilter(QObject* watched, QEvent* event) {

@@ -5,10 +5,14 @@
 #include "ui/shell/skin_scroll_bar.h"
 
 class QAbstractScrollArea;
+class QScrollBar;
 
 namespace zq {
 
 class CSkinScrollBarView;
+
+// A scroll message of the skinned bar (line, page, thumb track) carried out on a native scroll bar.
+void ApplyScrollCode(QScrollBar& native, int code, int pos);
 
 // Puts a skinned scroll bar over the right edge of a scroll area whose own vertical bar is hidden:
 // the bar's scroll messages act on the area's native scroll state, and every change of that state

@@ -1,6 +1,7 @@
-// Before any Qt header: the core uses "slots" as a plain name, which Qt defines as a keyword.
-#include "core/main_dlg.h"
 #include "ui/shell/qt/skinned_friend_tree.h"
+
+#include "core/main_dlg.h"
+#include "ui/shell/qt/scroll_area_target.h"
 
 #include <QAbstractItemModel>
 #include <QCursor>
@@ -389,15 +390,7 @@ void CSkinnedFriendTree::resizeEvent(QResizeEvent* event) {
 }
 
 void CSkinnedFriendTree::OnVScroll(int code, int pos) {
-    QScrollBar* native = verticalScrollBar();
-    switch (code) {
-        case kLineUp: native->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case kLineDown: native->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case kPageUp: native->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-        case kPageDown: native->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-        case kThumbTrack: native->setValue(pos); break;
-        default: break;
-    }
+    ApplyScrollCode(*verticalScrollBar(), code, pos);
     SyncScrollBar();
 }
 

@@ -1,4 +1,3 @@
-// Before any Qt header: the core uses "slots" as a plain name.
 #include "support/main_dlg_ports.h"
 
 #include <gtest/gtest.h>
