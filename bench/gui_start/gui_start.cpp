@@ -198,27 +198,26 @@ std::optional<double> StartBaseline(Session& s, std::unique_ptr<CGuiProcess>* ke
     return ms;
 }
 
+// Without the programs or an X server there is nothing to measure: the headlines say so (-1), and the other
+// benchmarks of a run go on.
+int Unmeasured(const std::string& why) {
+    std::printf("gui_start: %s\n", why.c_str());
+    std::puts("start_vs_qt_baseline: -1\nrss_vs_qt_baseline: -1\nidle_wakeups_per_s: -1");
+    return 0;
+}
+
 }  // namespace
 
 int main() {
     for (const char* program : {"ui/shell/qt/zq", "tools/hall/zq-hall", "server/zq-server",
                                 "bench/gui_start/helpers/gui_start_qt_baseline"}) {
-        if (::access(Bin(program).c_str(), X_OK) != 0) {
-            std::printf("gui_start: %s is not built\n", Bin(program).c_str());
-            return 1;
-        }
+        if (::access(Bin(program).c_str(), X_OK) != 0) return Unmeasured(Bin(program) + " is not built");
     }
     CXvfb xvfb;
-    if (!xvfb.Start()) {
-        std::printf("gui_start: %s\n", xvfb.Error().c_str());
-        return 1;
-    }
+    if (!xvfb.Start()) return Unmeasured(xvfb.Error());
     CTrayOwner tray;
     CXClient x(xvfb.Name());
-    if (!tray.Start(xvfb.Name()) || !x.Ok()) {
-        std::puts("gui_start: no tray owner or X connection on the private display");
-        return 1;
-    }
+    if (!tray.Start(xvfb.Name()) || !x.Ok()) return Unmeasured("no tray owner or X connection on the private display");
     char pattern[] = "/tmp/zq-gui-start-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     Session s{xvfb.Name(), "", pattern, &tray, &x};
