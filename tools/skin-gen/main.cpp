@@ -1,5 +1,6 @@
-// zq-skin-gen OUTPUT_FOLDER: draws every numbered bitmap, icon and cursor of the skin into
-// OUTPUT_FOLDER/{bitmaps,icons,cursors}/<number>.png and writes OUTPUT_FOLDER/manifest.tsv.
+// zq-skin-gen OUTPUT_FOLDER: draws every numbered bitmap and icon of the skin into
+// OUTPUT_FOLDER/{bitmaps,icons}/<number>.png and writes OUTPUT_FOLDER/manifest.tsv (a numbered cursor would
+// go to cursors/; the client names none today).
 #include "preview.h"
 #include "skin_style.h"
 

@@ -10,7 +10,6 @@
 #include <QTextCursor>
 
 #include "ui/messaging/chat_dlg.h"
-#include "ui/messaging/qt/colour_popup_view.h"  // font_dlg_view.h needs it complete
 #include "ui/messaging/qt/face_pictures.h"
 #include "ui/messaging/qt/font_dlg_view.h"
 #include "ui/messaging/qt/pic_popup_view.h"

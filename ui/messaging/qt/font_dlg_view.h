@@ -2,6 +2,7 @@
 #include <QPointer>
 
 #include "ui/messaging/font_dlg.h"
+#include "ui/messaging/qt/colour_popup_view.h"
 #include "ui/shell/qt/skin_dialog_view.h"
 
 class QComboBox;
@@ -9,7 +10,6 @@ class QComboBox;
 namespace zq {
 
 class CColourComboView;
-class CColourPopupView;
 
 // The font dialog on the chat window's own style: the size ("小" 180 twips, "大" 240) and the text
 // colour. True when confirmed, with both written back; nothing changes otherwise.
