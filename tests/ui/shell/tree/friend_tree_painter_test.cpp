@@ -74,8 +74,11 @@ TEST(FriendTreePainter, MemberRowsDiamondFaceAndBackground) {
                 ASSERT_EQ(diamonds.size(), 1u);
                 EXPECT_EQ(diamonds[0].dst, (SkinRect{6, 39, 17, 50}));
             }
-            for (int other : {202, 203, 204})
-                if (other != c.diamond) EXPECT_TRUE(t.dc.Of("blit", other).empty());
+            for (int other : {202, 203, 204}) {
+                if (other != c.diamond) {
+                    EXPECT_TRUE(t.dc.Of("blit", other).empty());
+                }
+            }
             const auto faces = t.dc.Of("blit", 168);
             if (c.faceImage < 0) {
                 EXPECT_TRUE(faces.empty());

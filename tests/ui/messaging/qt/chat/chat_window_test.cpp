@@ -37,8 +37,6 @@ namespace {
 
 constexpr int32_t kFriend = 501;
 
-QRect Geometry(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
 class ChatWindowQtTest : public ChatSessionTest {
 protected:
     void SetUp() override {
@@ -106,7 +104,9 @@ TEST_F(ChatWindowQtTest, SendKeysOfBothSettingsTypedIntoTheInput) {
         EXPECT_EQ(dlg.Delivery().PendingMessages().size(), pendingBefore + (c.sends ? 1 : 0));
         EXPECT_EQ(DisplayText(View().Display()).count("ab"), shownBefore.count("ab") + (c.sends ? 1 : 0));
         EXPECT_EQ(View().InputText(), c.inputAfter);
-        if (!c.sends) EXPECT_EQ(View().InputSelectionStart(), c.caretAfter);
+        if (!c.sends) {
+            EXPECT_EQ(View().InputSelectionStart(), c.caretAfter);
+        }
     }
 }
 
