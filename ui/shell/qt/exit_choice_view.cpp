@@ -6,6 +6,7 @@
 #include "ui/shell/other_page.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
+#include "ui/shell/qt/skin_control_colours.h"
 
 namespace zq {
 
@@ -18,10 +19,10 @@ CExitChoiceView::CExitChoiceView(QWidget* parent, bool layered)
     : CSkinDialogView(parent, layered), m_template(CExitChoiceDlg::kTemplateId, QSize(340, 230)) {
     resize(m_template.Size());
     m_explanation = m_template.MakeLabel(this, -1);
-    CTemplateControls::OnSkin(m_explanation, Qt::white);  // labels are drawn straight onto the skin
+    CSkinControlColouring::Apply(m_explanation, kSkinWhite);  // labels are drawn straight onto the skin
     for (int i = 0; i < 3; ++i) {
         QRadioButton* radio = m_template.MakeRadio(this, kRadioIds[i]);
-        CTemplateControls::OnSkin(radio, Qt::white);
+        CSkinControlColouring::Apply(radio, kSkinWhite);
         m_group.addButton(radio, i);
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/shell/qt/hot_key_edit.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
 #include "ui/shell/qt/skin_button_view.h"
+#include "ui/shell/qt/skin_control_colours.h"
 #include "ui/shell/qt/skin_edit_view.h"
 
 namespace zq {
@@ -77,7 +78,7 @@ void CInfoPageView::SyncEdit() {
 
 CSoundPageView::CSoundPageView(QWidget* parent) : CSettingsPageViewT(CSoundPage::kTemplateId, parent) {
     m_play = m_template.MakeCheck(this, CSoundPage::kPlayCheckId);
-    CTemplateControls::OnSkin(m_play, Qt::black);
+    CSkinControlColouring::Apply(m_play, kSkinBlack);
     m_file = m_template.MakeLineEdit(this, CSoundPage::kFileEditId);
 }
 
@@ -135,7 +136,7 @@ CHotKeyPageView::CHotKeyPageView(QWidget* parent) : CSettingsPageViewT(CHotKeyPa
                                                     {&m_showMsg, CHotKeyPage::kShowMsgCustomId}};
     for (const auto& [group, id] : radios) {
         QRadioButton* radio = m_template.MakeRadio(this, id);
-        CTemplateControls::OnSkin(radio, Qt::black);
+        CSkinControlColouring::Apply(radio, kSkinBlack);
         group->addButton(radio, int(group->buttons().size()));
     }
     m_hotKey = new CHotKeyEdit(this);
@@ -173,7 +174,7 @@ HotKeyPageControls CHotKeyPageView::GetControls() const {
 COtherPageView::COtherPageView(QWidget* parent) : CSettingsPageViewT(COtherPage::kTemplateId, parent) {
     for (int id : {COtherPage::kCloseWithHallId, COtherPage::kKeepRunningId, COtherPage::kAskId}) {
         QRadioButton* radio = m_template.MakeRadio(this, id);
-        CTemplateControls::OnSkin(radio, Qt::black);
+        CSkinControlColouring::Apply(radio, kSkinBlack);
         m_exitMode.addButton(radio, int(m_exitMode.buttons().size()));
     }
 }

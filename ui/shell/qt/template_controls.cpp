@@ -38,16 +38,6 @@ bool CTemplateControls::HasStyle(int controlId, const char* style) const {
 
 QFont CTemplateControls::ControlFont() { return CQtSkinCanvas::FontFor(CSkinFont()); }
 
-void CTemplateControls::OnSkin(QWidget* control, QColor textColour) {
-    // Labels and buttons fill no background of their own: only the text colour changes. The window colour
-    // stays, as the style draws the radio and check marks' outlines from it.
-    control->setAutoFillBackground(false);
-    QPalette p = control->palette();
-    p.setColor(QPalette::WindowText, textColour);
-    p.setColor(QPalette::ButtonText, textColour);
-    control->setPalette(p);
-}
-
 CSkinButtonView* CTemplateControls::MakeSkinButton(QWidget* parent, int controlId, CSkinButton& presenter,
                                                    std::function<void(int)> onClick) const {
     auto* button = new CSkinButtonView(presenter, controlId, parent);

@@ -46,8 +46,6 @@ public:
 
     // The skin font ("宋体", character height 12) for the controls.
     static QFont ControlFont();
-    // A label or button drawn straight onto the skin or the page, in `textColour`.
-    static void OnSkin(QWidget* control, QColor textColour);
 
 private:
     int m_id;

@@ -8,6 +8,7 @@
 #include "core/ports/shell_port.h"
 #include "ui/shell/profile_card.h"
 #include "ui/shell/qt/qt_skin_canvas.h"
+#include "ui/shell/qt/skin_control_colours.h"
 #include "ui/shell/qt/template_controls.h"
 #include "ui/shell/web_panel_dlg.h"
 
@@ -35,7 +36,7 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent) {
     m_link->setOpenExternalLinks(false);
     // The link names the page only; the address with its values goes to the browser.
     connect(m_link, &QLabel::linkActivated, this, [this](const QString&) { OpenExternally(); });
-    CTemplateControls::OnSkin(m_link, Qt::black);
+    CSkinControlColouring::Apply(m_link, kSkinBlack);
 #endif
 }
 
