@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "tests/e2e/qt/x11/x_session.h"
 #include "ui/shell/show_msg_hot_key.h"
-
-extern char** environ;
 
 namespace zq {
 namespace {
@@ -53,47 +48,6 @@ TEST(HotKeyPort, WithoutAnXServerRegistrationsAreRefused) {
     EXPECT_EQ(port.GrabCount(), 0u);
 }
 
-// A private X server for the grabs.
-class CPrivateXServer {
-public:
-    bool Start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                              nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            ::close(fds[0]);
-            m_pid = -1;
-            return false;
-        }
-        std::string number;
-        char ch = 0;
-        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
-        if (number.empty()) return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~CPrivateXServer() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
 xcb_window_t Root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 xcb_keycode_t KeycodeOf(xcb_connection_t* c, uint32_t keysym) {
@@ -122,10 +76,10 @@ bool CanGrab(xcb_connection_t* c, uint16_t modifiers, xcb_keycode_t key) {
 }
 
 TEST(HotKeyPortX11, GrabsEachCombinationUnderTheLocksAndTakesItsPresses) {
-    CPrivateXServer server;
-    if (!server.Start()) GTEST_SKIP() << "Xvfb is not available";
-    xcb_connection_t* ours = xcb_connect(server.Display().c_str(), nullptr);
-    xcb_connection_t* other = xcb_connect(server.Display().c_str(), nullptr);
+    gui::CXvfb server;  // a private X server for the grabs
+    if (!server.Start(320, 240)) GTEST_SKIP() << "Xvfb is not available: " << server.Error();
+    xcb_connection_t* ours = xcb_connect(server.Name().c_str(), nullptr);
+    xcb_connection_t* other = xcb_connect(server.Name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(ours));
     ASSERT_FALSE(xcb_connection_has_error(other));
     const uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
