@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "support/spawn_args.h"
 
 namespace zq::test {
 
@@ -27,30 +27,14 @@ CLineProcess::CLineProcess(const std::string& binary, const std::vector<std::str
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
 
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const char* eq = std::strchr(*e, '=');
-        if (eq) merged[std::string(*e, size_t(eq - *e))] = eq + 1;
-    }
-    for (const auto& [name, value] : env) merged[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> words{binary};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    const CSpawnArgs spawnArgs(binary, args, env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputFd >= 0 ? inputFd : in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    if (::posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    if (::posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, spawnArgs.Argv(), spawnArgs.Envp()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-extern char** environ;
+#include "tests/support/spawn_args.h"
 
 namespace zq::gui {
 
@@ -44,27 +44,7 @@ CGuiProcess::CGuiProcess(const std::string& binary, const std::vector<std::strin
         ::close(in[1]);
         return;
     }
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const char* eq = std::strchr(*e, '=');
-        if (eq) merged[std::string(*e, size_t(eq - *e))] = eq + 1;
-    }
-    for (const auto& [name, value] : env) {
-        if (value.empty())
-            merged.erase(name);
-        else
-            merged[name] = value;
-    }
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words{binary};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    const test::CSpawnArgs spawnArgs(binary, args, env, true);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -76,7 +56,7 @@ CGuiProcess::CGuiProcess(const std::string& binary, const std::vector<std::strin
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
     m_startedAt = Clock::now();
-    if (::posix_spawn(&m_pid, binary.c_str(), &actions, &attr, argv.data(), envp.data()) != 0) m_pid = -1;
+    if (::posix_spawn(&m_pid, binary.c_str(), &actions, &attr, spawnArgs.Argv(), spawnArgs.Envp()) != 0) m_pid = -1;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
