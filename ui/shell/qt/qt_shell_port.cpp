@@ -3,12 +3,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
 
 #include "ui/shell/qt/qt_trace.h"
+#include "ui/shell/web_panel_dlg.h"
 
 namespace zq {
 
@@ -21,16 +21,9 @@ bool DryRun() {
 
 }  // namespace
 
-QString CQtShellPort::Redacted(const QString& url) {
-    QString out = url;
-    static const QRegularExpression password(QStringLiteral("([?&]userpwd=)[^&#]*"));
-    out.replace(password, QStringLiteral("\\1***"));
-    return out;
-}
-
 void CQtShellPort::OpenUrl(const std::string& url) {
     const QString text = QString::fromUtf8(url.data(), qsizetype(url.size()));
-    CQtTrace::Line("open url " + Redacted(text));
+    CQtTrace::Line("open url " + QString::fromStdString(CWebPanelDlg::DisplayUrl(url)));
     if (DryRun()) return;
     // Tolerant mode: the links are built percent-encoded already; nothing is decoded or re-encoded twice.
     const QUrl address(text, QUrl::TolerantMode);
@@ -38,11 +31,15 @@ void CQtShellPort::OpenUrl(const std::string& url) {
 }
 
 void CQtShellPort::StartProgram(const std::string& path) {
+    CQtTrace::Line("start program " + QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
+    if (!DryRun()) Start(path);
+}
+
+bool CQtShellPort::Start(const std::string& path) {
     const QString program = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
-    CQtTrace::Line("start program " + program);
-    if (DryRun() || program.isEmpty()) return;
+    if (program.isEmpty()) return false;
     // The whole value is the program: no arguments and no shell to split or expand it.
-    QProcess::startDetached(program, {});
+    return QProcess::startDetached(program, {});
 }
 
 }  // namespace zq

@@ -1,5 +1,5 @@
 #pragma once
-#include <QString>
+#include <string>
 
 #include "core/ports/shell_port.h"
 
@@ -12,8 +12,9 @@ public:
     void OpenUrl(const std::string& url) override;
     void StartProgram(const std::string& path) override;
 
-    // The address as it may be shown or logged: the value of a "userpwd" field becomes "***".
-    static QString Redacted(const QString& url);
+    // Starts `path` as one program with no arguments; false when it could not be started (no such
+    // program). The port reports nothing, as the shell's failures are not reported.
+    static bool Start(const std::string& path);
 };
 
 }  // namespace zq

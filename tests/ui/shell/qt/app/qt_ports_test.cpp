@@ -36,18 +36,11 @@ TEST(QtShellPort, ProgramsStartAsTheyAreWithoutAShell) {
     CQtShellPort shell;
     shell.StartProgram(program);
     EXPECT_TRUE(WaitForFile(folder / "started", 5000));
-    // A value with shell syntax is a program name that does not exist, not a command line.
-    shell.StartProgram(program + "; touch " + (folder / "injected"));
-    shell.StartProgram("$(touch " + (folder / "injected") + ")");
-    QThread::msleep(300);
+    // A value with shell syntax is a program name that does not exist, not a command line: nothing starts
+    // (the start fails before it returns, so no child is left that could still run it).
+    EXPECT_FALSE(CQtShellPort::Start(program + "; touch " + (folder / "injected")));
+    EXPECT_FALSE(CQtShellPort::Start("$(touch " + (folder / "injected") + ")"));
     EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
-}
-
-TEST(QtShellPort, PasswordsInAddressesAreNotShown) {
-    EXPECT_EQ(CQtShellPort::Redacted("https://g.example/p.php?username=a&userpwd=s%26cret&logintype=1"),
-              "https://g.example/p.php?username=a&userpwd=***&logintype=1");
-    EXPECT_EQ(CQtShellPort::Redacted("https://g.example/?userpwd=x"), "https://g.example/?userpwd=***");
-    EXPECT_EQ(CQtShellPort::Redacted("https://g.example/a?b=c"), "https://g.example/a?b=c");
 }
 
 TEST(QtSoundPort, AMissingFileBeeps) {
