@@ -226,8 +226,7 @@ void CMainDlg::OnCommand(int id) {
             }
             break;
         default:
-            if (m_lists.OnCommand(id)) break;  // the friend and blacklist menus
-            if (m_onCommand) m_onCommand(id);  // the shell's windows and links
+            m_lists.OnCommand(id);  // the friend and blacklist menus; other ids do nothing
             break;
     }
 }

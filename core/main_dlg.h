@@ -156,8 +156,6 @@ public:
     void SetLoggedInHook(std::function<void()> hook) { m_onLoggedIn = std::move(hook); }
     // OpenNextUnread: the tray click, the hot key and the hall's show request open the oldest unread item.
     void SetOpenNextUnreadHook(std::function<void()> hook) { m_openNextUnread = std::move(hook); }
-    // Commands the core does not carry out itself (settings, games, inbox, links, friend menus).
-    void SetCommandHook(std::function<void(int)> hook) { m_onCommand = std::move(hook); }
 
     // The tray's side (CSystemTray calls these).
     void ShowRestored() override;
@@ -310,7 +308,6 @@ private:
     PeerConnectionHook m_onPeerConnected;
     std::function<void()> m_onLoggedIn;
     std::function<void()> m_openNextUnread;
-    std::function<void(int)> m_onCommand;
 
     CDispatcher m_dispatcher;
     CHallDispatcher m_hallDispatcher;

@@ -222,7 +222,6 @@ struct MainFixture {
     CSkinnedFriendTree widget;
     std::vector<std::string> menus;
     std::vector<std::vector<int>> menuItems;
-    std::vector<int> commands;
     int answer = 0;
 
     MainFixture() {
@@ -235,7 +234,6 @@ struct MainFixture {
             menuItems.push_back(ids);
             return answer;
         });
-        dlg.SetCommandHook([this](int id) { commands.push_back(id); });
         auto r = std::make_unique<CFriendInfo>();
         r->m_userId = 7, r->m_online = 1, r->m_nickname = "f";
         dlg.Tree().AddFriend(r);
@@ -273,7 +271,6 @@ TEST(SkinnedFriendTree, RightPressSelectsAndRightClickShowsTheRowsMenu) {
     m.answer = 32772;
     Click(vp, Qt::RightButton, m.Row(1));
     EXPECT_EQ(m.dlg.ChatWindows().Count(), 1u);  // the history opens in the friend's chat window
-    EXPECT_TRUE(m.commands.empty());
 }
 
 TEST(SkinnedFriendTree, DoubleClickOpensTheFriendsChatWindowOnly) {
