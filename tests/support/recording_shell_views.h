@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/shell/windowless_skin_view.h"
 #include "support/recording_skin_window.h"
 #include "ui/shell/recording_settings_views.h"  // tests/ui/shell: the settings dialog's fakes
 #include "ui/shell/shell_view_factory.h"
@@ -38,7 +39,7 @@ public:
 
 // A modal profile window: RunModal initialises the dialog, records what it showed, runs `whileOpen`
 // (frames arriving during the modal run) and returns 1 (closed by its button).
-class CRecordingProfileView : public IProfileView {
+class CRecordingProfileView : public IProfileView, public CWindowlessSkinView {
 public:
     struct Shown {
         std::string title, account;  // GBK
@@ -67,15 +68,6 @@ public:
     std::string WindowText() const override { return title; }
     void SetWindowText(const std::string& gbk) override { title = gbk; }
     bool EnableColourKey(SkinRgb) override { return true; }
-    void CreateButton(int, CSkinImageButton&) override {}
-    void MoveButton(int, int, int) override {}
-    void AddMinimiseStyle() override {}
-    void SendSysCommand(SysCommand) override {}
-    void StartSystemMove() override {}
-    void SetCursorShape(SkinCursor) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void MoveWindow(const SkinRect&) override {}
     SkinRect ControlRect(int) const override { return {}; }
 };
 

@@ -2,28 +2,19 @@
 #include <string>
 
 #include "ui/shell/skin_dialog.h"
+#include "ui/shell/windowless_skin_view.h"
 
 namespace zq::text {
 
 // A terminal has no skinned frame: the main window's skinned base keeps its state, and what it would ask of
 // a real window (buttons, cursor, capture) has nothing to show here.
-class CTextMainSkinView : public ISkinDialogView {
+class CTextMainSkinView : public CWindowlessSkinView {
 public:
     SkinRect ClientRect() const override { return {0, 0, m_window.Width(), m_window.Height()}; }
     SkinRect WindowRect() const override { return m_window; }
     std::string WindowText() const override { return m_text; }
     void SetWindowText(const std::string& gbk) override { m_text = gbk; }
-    bool EnableColourKey(SkinRgb) override { return false; }
-    void CreateButton(int, CSkinImageButton&) override {}
-    void MoveButton(int, int, int) override {}
-    void AddMinimiseStyle() override {}
-    void SendSysCommand(SysCommand) override {}
-    void StartSystemMove() override {}
-    void SetCursorShape(SkinCursor) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
     void MoveWindow(const SkinRect& windowRect) override { m_window = windowRect; }
-    SkinRect ControlRect(int) const override { return {}; }
 
 private:
     SkinRect m_window{0, 0, 220, 562};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/shell/windowless_skin_view.h"
 #include "ui/shell/shell_view_factory.h"
 #include "ui/text/answerer.h"
 #include "ui/text/console_printer.h"
@@ -79,7 +80,7 @@ private:
 // The settings dialog's window: "settings: shown TITLE account=A" when it comes forward, "settings: closed
 // ok|cancel" when it ends. A modal run (the own profile) prints the card and presses OK with --yes, else
 // cancel, so that a front end without a user never blocks.
-class CTextSettingsView : public ISettingsView {
+class CTextSettingsView : public ISettingsView, public CWindowlessSkinView {
 public:
     CTextSettingsView(CConsolePrinter& printer, const CAnswerer* answerer, const CTextInfoPageView& info)
         : m_printer(printer), m_answerer(answerer), m_info(info) {}
@@ -100,20 +101,10 @@ public:
     SkinRect WindowRect() const override { return {0, 0, 522, 362}; }
     std::string WindowText() const override { return m_title; }
     void SetWindowText(const std::string& gbk) override { m_title = gbk; }
-    bool EnableColourKey(SkinRgb) override { return false; }
-    void CreateButton(int, CSkinImageButton&) override {}
-    void MoveButton(int, int, int) override {}
-    void AddMinimiseStyle() override {}
     // The caption's close button cancels, as "取消" does.
     void SendSysCommand(SysCommand c) override {
         if (c == kSysClose && m_dlg) m_dlg->OnCancel();
     }
-    void StartSystemMove() override {}
-    void SetCursorShape(SkinCursor) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void MoveWindow(const SkinRect&) override {}
-    SkinRect ControlRect(int) const override { return {}; }
 
 private:
     CConsolePrinter& m_printer;

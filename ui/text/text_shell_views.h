@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "ui/shell/windowless_skin_view.h"
 #include "ui/shell/shell_view_factory.h"
 #include "ui/text/answerer.h"
 #include "ui/text/console_printer.h"
@@ -36,7 +37,7 @@ public:
 };
 
 // "profile: TITLE account=A nickname=N gender=G figure=boy|girl face=F", then closed at once.
-class CTextProfileView : public IProfileView {
+class CTextProfileView : public IProfileView, public CWindowlessSkinView {
 public:
     explicit CTextProfileView(CConsolePrinter& printer) : m_printer(printer) {}
     void Bind(CProfileDlg& dlg) { m_dlg = &dlg; }
@@ -51,17 +52,6 @@ public:
     SkinRect WindowRect() const override { return {0, 0, 420, 336}; }
     std::string WindowText() const override { return m_title; }
     void SetWindowText(const std::string& gbk) override { m_title = gbk; }
-    bool EnableColourKey(SkinRgb) override { return false; }
-    void CreateButton(int, CSkinImageButton&) override {}
-    void MoveButton(int, int, int) override {}
-    void AddMinimiseStyle() override {}
-    void SendSysCommand(SysCommand) override {}
-    void StartSystemMove() override {}
-    void SetCursorShape(SkinCursor) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void MoveWindow(const SkinRect&) override {}
-    SkinRect ControlRect(int) const override { return {}; }
 
 private:
     CConsolePrinter& m_printer;

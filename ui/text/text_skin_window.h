@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/shell/skin_dialog.h"
+#include "ui/shell/windowless_skin_view.h"
 #include "ui/text/console_printer.h"
 
 namespace zq::text {
@@ -17,7 +18,7 @@ public:
 // Nothing is drawn; the concrete view prints what the user would see when it is shown. `Base` is the
 // dialog's view interface, `Dlg` the dialog that binds itself to it.
 template <class Base, class Dlg>
-class CTextSkinWindow : public Base {
+class CTextSkinWindow : public Base, public CWindowlessSkinView {
 public:
     explicit CTextSkinWindow(CConsolePrinter& printer) : m_printer(printer) {}
 
@@ -33,20 +34,10 @@ public:
     SkinRect WindowRect() const override { return {0, 0, 320, 200}; }
     std::string WindowText() const override { return m_title; }
     void SetWindowText(const std::string& gbk) override { m_title = gbk; }
-    bool EnableColourKey(SkinRgb) override { return false; }
-    void CreateButton(int, CSkinImageButton&) override {}
-    void MoveButton(int, int, int) override {}
-    void AddMinimiseStyle() override {}
     // The caption's close button: the dialog's close handling.
     void SendSysCommand(ISkinDialogView::SysCommand c) override {
         if (c == ISkinDialogView::kSysClose) m_dlg->OnClose();
     }
-    void StartSystemMove() override {}
-    void SetCursorShape(SkinCursor) override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void MoveWindow(const SkinRect&) override {}
-    SkinRect ControlRect(int) const override { return {}; }
 
     void SetControlText(int id, const std::string& gbk) { m_texts[id] = gbk; }
     std::string Text(int id) const {
