@@ -1,9 +1,8 @@
 #include "protocol/delivery.h"
 
-#include "core/ports/sound_port.h"
-#include "platform/program_folder.h"
 #include "protocol/friend_requests.h"
 #include "protocol/messages.h"
+#include "protocol/presence.h"
 #include "protocol/udp_channel.h"
 #include "ui/messaging/chat_dlg.h"
 #include "ui/messaging/chat_windows.h"
@@ -130,8 +129,7 @@ bool CDelivery::ShouldQueue(CPackage& frame, const CFrameOrigin& origin) {
 void CDelivery::EnqueueUnread(CPackage& frame, const CFrameOrigin& origin) {
     m_unread.Push(frame, origin);
     AnnounceUnreadHead();
-    if (frame.Code() == msgcode::kSystemMessage && m_session.GetSettings().m_playSound != 0)
-        m_session.Sound().Play(ProgramFolder() + "SystemMessage.wav");
+    if (frame.Code() == msgcode::kSystemMessage) m_session.Presence().PlaySound(CPresence::kSystemMessageSound);
 }
 
 void CDelivery::AnnounceUnreadHead() {

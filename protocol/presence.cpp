@@ -2,6 +2,7 @@
 
 #include "core/ports/shell_port.h"
 #include "core/ports/sound_port.h"
+#include "platform/program_folder.h"
 #include "protocol/dispatcher.h"
 #include "protocol/friend_info.h"
 #include "protocol/messages.h"
@@ -33,7 +34,8 @@ void CPresence::Register() {
 }
 
 void CPresence::PlaySound(const std::string& fileName) {
-    if (m_session.GetSettings().m_playSound != 0) m_session.Sound().Play(fileName);
+    // The installation puts the sounds beside the program, not in whatever folder it was started from.
+    if (m_session.GetSettings().m_playSound != 0) m_session.Sound().Play(ProgramFolder() + fileName);
 }
 
 template <class Notice>

@@ -1,7 +1,7 @@
 #pragma once
 // Presence and notices: the server's presence messages applied to the records, the sounds, the system and
 // gift notices and the hall's forwarded text.
-// Pinned calls other areas rely on (keep them): Register.
+// Pinned calls other areas rely on (keep them): Register, PlaySound.
 
 #include <list>
 #include <memory>
@@ -32,10 +32,9 @@ public:
     // Where the system-message windows get their views; without one, the notices show nothing.
     void SetViews(IShellViewFactory& views) { m_views = &views; }
 
-    // Plays a wave file of the program folder while sounds are on ("playsound").
+    // Plays a wave file named relative to the program folder while sounds are on ("playsound"). The
+    // delivery plays kSystemMessageSound through it when a SystemMessage is queued.
     void PlaySound(const std::string& fileName);
-    // The queueing step's sound for a SystemMessage put into the unread queue.
-    void PlaySystemMessageSound() { PlaySound(kSystemMessageSound); }
 
     void OnFriendOnline(CPackage& frame);
     void OnFriendUpdate(CPackage& frame);

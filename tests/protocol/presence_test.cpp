@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gbk_text.h"
+#include "protocol/delivery.h"
 #include "protocol/friend_info.h"
 #include "protocol/messages.h"
 #include "support/logged_in_client.h"
@@ -33,6 +34,8 @@ protected:
     }
     CFriendTree& Tree() { return client.Dlg().Tree(); }
     std::vector<std::string>& Played() { return client.Ports().sound.played; }
+    // Sounds lie in the program folder, whatever folder the client was started from.
+    std::string Sound(const std::string& name) const { return client.Folder() / name; }
 
     CLoggedInClient client;
 };
@@ -46,7 +49,7 @@ TEST_F(Presence, FriendOnlineSoundsOnlyForAFriendNotOnlineAndStoresTheEndpoint) 
     EXPECT_EQ(r->m_peerAddress, "10.0.0.5");
     EXPECT_EQ(r->m_peerPort, 4000);
     EXPECT_EQ(r->m_extraText, "x");
-    EXPECT_EQ(Played(), std::vector<std::string>{"Online.wav"});
+    EXPECT_EQ(Played(), std::vector<std::string>{Sound("Online.wav")});
 
     // Online already: no sound, the endpoint still follows. An update never sounds.
     client.ServerSends(*FriendOnline{501, "new", "10.0.0.6", 4001, 1, ""}.Encode());
@@ -81,14 +84,21 @@ TEST_F(Presence, FriendOnlineSoundsOnlyForAFriendNotOnlineAndStoresTheEndpoint) 
     // Chat lines sound at the dispatcher's sound step.
     client.ServerSends(*InstantMessage{501, kUser, "new", "hi", 0, 0, 0, 180, 1, 0}.Encode());
     ASSERT_EQ(Played().size(), 3u);
-    EXPECT_EQ(Played().back(), "FriendMessage.wav");
+    EXPECT_EQ(Played().back(), Sound("FriendMessage.wav"));
+
+    // A system notice sounds when it is put into the unread queue.
+    const size_t waiting = client.Dlg().Delivery().UnreadQueue().Size();
+    client.ServerSends(*SystemMessage{"notice"}.Encode());
+    EXPECT_EQ(client.Dlg().Delivery().UnreadQueue().Size(), waiting + 1);
+    ASSERT_EQ(Played().size(), 4u);
+    EXPECT_EQ(Played().back(), Sound("SystemMessage.wav"));
 }
 
 TEST_F(Presence, NoSoundAnywhereWithSoundsOff) {
     Start(false);
     client.ServerSends(*FriendOnline{501, "new", "10.0.0.5", 4000, 1, ""}.Encode());
     client.ServerSends(*InstantMessage{501, kUser, "new", "hi", 0, 0, 0, 180, 1, 0}.Encode());
-    client.Dlg().Presence().PlaySystemMessageSound();
+    client.ServerSends(*SystemMessage{"notice"}.Encode());
     EXPECT_TRUE(Played().empty());
     EXPECT_EQ(Tree().FindFriend(501)->m_online, 1);
 }
