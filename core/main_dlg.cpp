@@ -245,7 +245,7 @@ void CMainDlg::OpenSettingsWindow() {
         m_settingsDlg->SetOwnProfile(m_profile);
         m_settingsViews->Create(*m_settingsDlg);
     }
-    // Shows the current values (a cancelled edit, the first-exit choice) and brings the window forward.
+    // Brings the window forward; a window that was closed shows the current values again.
     m_settingsDlg->Show();
 }
 

@@ -60,6 +60,13 @@ TEST_F(SettingsWindow, CommandAndFaceClickShareOneKeptWindow) {
     EXPECT_EQ(views.dialog.shows, 3);
     EXPECT_EQ(views.other.controls.m_exitMode, exitMode == 10 ? 2 : exitMode);
     EXPECT_EQ(Dlg().GetSettings().m_exitMode, exitMode);
+
+    // While it is open, either way in only brings it forward: the user's edit stays.
+    views.sound.controls = {true, "typed.wav"};
+    Dlg().OnFaceClick();
+    Dlg().OnCommand(kCmdSettings);
+    EXPECT_EQ(views.dialog.shows, 5);
+    EXPECT_EQ(views.sound.controls, (SoundPageControls{true, "typed.wav"}));
 }
 
 // Apply: the main window keeps the values, the user's setting.ini has them, the hot key is registered

@@ -15,7 +15,7 @@ CSettingsDlg::CSettingsDlg(ISettingsView& view, const SettingsPageViews& pages, 
       m_view(view),
       m_context(context),
       m_infoPage(pages.info, context.shell),
-      m_soundPage(pages.sound),
+      m_soundPage(pages.sound, context.notices),
       m_hotKeyPage(pages.hotKey),
       m_otherPage(pages.other) {}
 
@@ -85,10 +85,13 @@ void CSettingsDlg::LoadPages() {
 }
 
 void CSettingsDlg::Show() {
-    SetOwnProfile(m_context.own);
-    LoadPages();
-    m_repaintFrame = true;
-    m_view.Invalidate();
+    if (!m_open) {
+        SetOwnProfile(m_context.own);
+        LoadPages();
+        m_repaintFrame = true;
+        m_view.Invalidate();
+        m_open = true;
+    }
     m_view.ShowAndActivate();
 }
 
@@ -109,13 +112,18 @@ void CSettingsDlg::OnCommand(int id) {
 }
 
 void CSettingsDlg::OnApply() {
-    StoreAndSave();
-    m_context.notices.ShowNotice(ShellTexts::SettingsApplied());
+    if (StoreAndSave()) m_context.notices.ShowNotice(ShellTexts::SettingsApplied());
 }
 
 void CSettingsDlg::OnOK() {
-    StoreAndSave();
+    if (!StoreAndSave()) return;
+    m_open = false;
     m_view.Close(kOkId);
+}
+
+void CSettingsDlg::OnCancel() {
+    m_open = false;
+    m_view.Close(kCancelId);
 }
 
 void CSettingsDlg::OnPageSelected(int row) {
@@ -131,12 +139,13 @@ void CSettingsDlg::OnSize() {
     m_repaintFrame = true;
 }
 
-void CSettingsDlg::StoreAndSave() {
+bool CSettingsDlg::StoreAndSave() {
+    // Checked before anything is written, so that a refusal leaves every value as it was.
+    if (!m_soundPage.ReadControls()) return false;
     // Write failures are not reported: the kept value stays changed.
     Settings& s = m_context.settings;
     const std::string path = SettingPath(m_context.own.m_userId);
 
-    m_soundPage.ReadControls();
     s.m_playSound = m_soundPage.PlaySound() ? 1 : 0;
     s.m_soundFile = m_soundPage.SoundFile();
     WriteProfileInt(path, kSettingSection, "playsound", s.m_playSound);
@@ -156,6 +165,7 @@ void CSettingsDlg::StoreAndSave() {
     m_otherPage.ReadControls();
     s.m_exitMode = m_otherPage.ExitMode();
     WriteProfileInt(path, kSettingSection, "ExitMode", s.m_exitMode);
+    return true;
 }
 
 std::string CSettingsDlg::FormatMemberExpiry(const CalendarDate& date) {

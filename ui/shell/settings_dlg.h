@@ -79,24 +79,27 @@ public:
     void SetReRegisterHotKeyHook(std::function<void()> hook) { m_reRegisterHotKey = std::move(hook); }
 
     bool OnInitDialog(const ISkinBitmaps& bitmaps) override;
-    // Later settings commands: the pages show the main window's current values and the own profile again
-    // (they may have changed since: a cancelled edit, the first-exit choice, a new user), then the window
-    // comes forward.
+    // The settings command. A window that was closed shows the main window's current values and the own
+    // profile again (they may have changed since: a cancelled edit, the first-exit choice, a new user);
+    // one still open keeps what the user is editing. Either way the window comes forward.
     void Show();
     // The own-profile answer: shown modally on the information page. Returns 1 (OK) or 2.
     int DoModal() { return m_view.RunModal() == kOkId ? kOkId : kCancelId; }
 
     void OnCommand(int id);
+    // Apply and OK store only when every page's values can be stored; a refused page (a sound file
+    // outside the program folder) has said why, and the window stays open as the user left it.
     void OnApply();
     void OnOK();
-    void OnCancel() { m_view.Close(kCancelId); }
+    void OnCancel();
     void OnPageSelected(int row);
     void OnSize();
     // Painted only while the repaint-frame flag is set (construction, size and page changes).
     bool OnEraseBkgnd(ISkinCanvas& dc) override;
 
-    // Store and save: sound page, hot-key page (then the re-register hook), other page.
-    void StoreAndSave();
+    // Store and save: sound page, hot-key page (then the re-register hook), other page. False, with
+    // nothing stored, when the sound page refused its values.
+    bool StoreAndSave();
     // The membership line while the information page is visible, the level is above 0 and the expiry
     // lies ahead: the expiry's local date in "您的会员资格将在%d年%d月%d日到期".
     std::optional<std::string> MembershipLine() const;
@@ -104,6 +107,7 @@ public:
 
     int CurrentRow() const { return m_currentRow; }
     bool RepaintFrame() const { return m_repaintFrame; }
+    bool IsOpen() const { return m_open; }
     int32_t Member() const { return m_member; }
     int32_t MemberExpiry() const { return m_memberExpiry; }
     CInfoPage& InfoPage() { return m_infoPage; }
@@ -128,6 +132,7 @@ private:
     CSkinTextButton m_cancelButton;
     CSkinTextButton m_okButton;
     bool m_repaintFrame = true;
+    bool m_open = false;  // shown by the settings command and not closed since
     int m_currentRow = 0;
     std::function<void()> m_reRegisterHotKey;
 };

@@ -13,6 +13,7 @@ struct ShellTexts {
     static const std::string& SettingsApplied();     // "更改设置已应用"
     static const std::string& MemberExpiry();        // "您的会员资格将在%d年%d月%d日到期"
     static const std::string& SoundFileFilter();     // the open-file dialog's filter
+    static const std::string& SoundOutsideProgramFolder();  // "只能播放ZQ目录下的", the sound check box's words
     static const std::string& ExitChoiceTitle();     // "退出确认"
     static const std::string& ExitChoiceText();      // the first exit's explanation
     static const std::string& ProfileTitle();        // "%s的个人资料"

@@ -50,11 +50,15 @@ void CSoundPage::Load(int playSound, const std::string& soundFile) {
 
 bool CSoundPage::ReadControls() {
     const SoundPageControls controls = m_view.GetControls();
-    m_playSound = controls.m_playSound;
     const std::optional<std::string> name = InProgramFolder(controls.m_soundFile, ProgramFolder());
-    if (name) m_soundFile = *name;
-    if (!name || *name != controls.m_soundFile) m_view.PutControls({m_playSound, m_soundFile});
-    return name.has_value();
+    if (!name) {
+        m_notices.ShowNotice(ShellTexts::SoundOutsideProgramFolder());
+        return false;
+    }
+    m_playSound = controls.m_playSound;
+    m_soundFile = *name;
+    if (*name != controls.m_soundFile) m_view.PutControls({m_playSound, m_soundFile});
+    return true;
 }
 
 bool CSoundPage::OnBrowse() {
@@ -63,7 +67,10 @@ bool CSoundPage::OnBrowse() {
         m_view.RunOpenFileDialog({ShellTexts::SoundFileFilter(), "wav", folder, true});
     if (!chosen) return false;
     const std::optional<std::string> name = InProgramFolder(*chosen, folder);
-    if (!name) return false;
+    if (!name) {
+        m_notices.ShowNotice(ShellTexts::SoundOutsideProgramFolder());
+        return false;
+    }
     SoundPageControls controls = m_view.GetControls();
     controls.m_soundFile = *name;
     m_view.PutControls(controls);

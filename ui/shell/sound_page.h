@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ports/notice_port.h"
 #include "ui/shell/settings_page.h"
 #include "ui/shell/skin_image_button.h"
 
@@ -31,7 +32,8 @@ public:
 };
 
 // Page 1 "声音设置" (template 140): whether to play sounds and the friend-online sound file, which must
-// lie inside the program folder (the check box says so: "只能播放ZQ目录下的").
+// lie inside the program folder (the check box says so: "只能播放ZQ目录下的"). A file elsewhere is refused
+// with a notice in those words; the user's text stays in the edit to be corrected.
 class CSoundPage : public CSettingsPage {
 public:
     static constexpr int kTemplateId = 140;
@@ -39,7 +41,8 @@ public:
     static constexpr int kFileEditId = 1003;
     static constexpr int kBrowseButtonId = 1015;
 
-    explicit CSoundPage(ISoundPageView& view) : CSettingsPage(kTemplateId, 1, view), m_view(view) {}
+    CSoundPage(ISoundPageView& view, INoticePort& notices)
+        : CSettingsPage(kTemplateId, 1, view), m_view(view), m_notices(notices) {}
 
     CSkinImageButton& BrowseButton() { return m_browseButton; }
     bool PlaySound() const { return m_playSound; }
@@ -48,11 +51,12 @@ public:
     void OnInitDialog(const ISkinBitmaps& bitmaps);
     // Start-up values, shown in the controls.
     void Load(int playSound, const std::string& soundFile);
-    // Reads the controls. A file name that leaves the program folder is refused: the previous one stays
-    // and goes back into the edit. False when it was refused.
+    // Reads the controls; a name inside the program folder goes back into the edit as a relative name.
+    // A file name that leaves the folder is refused with the notice: nothing is read, the kept values
+    // and the edit's text stay as they are. False when it was refused.
     bool ReadControls();
     // Button 1015: the chosen file, as a name relative to the program folder, goes into the edit. False
-    // when cancelled or refused (outside the program folder); the edit keeps its text then.
+    // when cancelled or refused (outside the program folder, with the notice); the edit keeps its text.
     bool OnBrowse();
     void OnCommand(int id) {
         if (id == kBrowseButtonId) OnBrowse();
@@ -65,6 +69,7 @@ public:
 
 private:
     ISoundPageView& m_view;
+    INoticePort& m_notices;
     CSkinImageButton m_browseButton;
     bool m_playSound = false;
     std::string m_soundFile;  // GBK

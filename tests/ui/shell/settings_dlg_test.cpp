@@ -17,6 +17,7 @@
 #include "support/temp_folder.h"
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/exit_choice_dlg.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/shell/show_msg_hot_key.h"
 #include "ui/shell/system_wall_clock.h"
 
@@ -217,6 +218,34 @@ TEST_F(SettingsDlgTest, ShowingAgainShowsTheValuesInForceNotTheCancelledOnes) {
     EXPECT_EQ(dlg.InfoPage().Card().m_nickname, "later");
 }
 
+// The settings command while the window is open only brings it forward: what the user is editing stays.
+// Closed by OK or cancel, the next command starts again from the stored values.
+TEST_F(SettingsDlgTest, ShowingAnOpenWindowKeepsTheUsersEdits) {
+    WriteSettings("[common]\nplaysound=1\nSoundFile=old.wav\nExitMode=1\n");
+    Open();
+    dlg.Show();
+    EXPECT_TRUE(dlg.IsOpen());
+    dlg.OnPageSelected(3);
+    sound.controls = {false, "new.wav"};
+    other.controls = {0};
+    hotKey.controls.m_sendKey = 1;
+    settings.m_exitMode = 2;  // a value in force changes meanwhile: the open page still shows the user's
+    dlg.Show();
+    EXPECT_EQ(view.shows, 2);
+    EXPECT_EQ(sound.controls, (SoundPageControls{false, "new.wav"}));
+    EXPECT_EQ(other.controls.m_exitMode, 0);
+    EXPECT_EQ(hotKey.controls.m_sendKey, 1);
+    EXPECT_EQ(dlg.CurrentRow(), 3);
+
+    dlg.OnCommand(CSettingsDlg::kOkId);
+    EXPECT_FALSE(dlg.IsOpen());
+    EXPECT_EQ(settings.m_soundFile, "new.wav");
+    sound.controls = {true, "typed.wav"};  // left in the hidden window
+    dlg.Show();
+    EXPECT_EQ(sound.controls, (SoundPageControls{false, "new.wav"}));
+    EXPECT_TRUE(dlg.IsOpen());
+}
+
 TEST_F(SettingsDlgTest, BeforeTheHandOverTheSettingsGoToCommon) {
     own.m_userId = 0;
     Open();
@@ -375,13 +404,47 @@ TEST_F(SettingsDlgTest, BrowsingPutsANameRelativeToTheProgramFolderAndRefusesOth
         EXPECT_EQ(sound.controls.m_soundFile, "sounds/pick.wav");
     }
 
-    // A typed name that leaves the folder is not stored: the previous one stays, also in the edit.
-    sound.controls.m_soundFile = "../../home/u/evil.wav";
-    dlg.OnApply();
-    EXPECT_EQ(settings.m_soundFile, "old.wav");
-    EXPECT_EQ(sound.controls.m_soundFile, "old.wav");
-    EXPECT_NE(File().find("SoundFile=old.wav\n"), std::string::npos);
-    EXPECT_EQ(settings.m_playSound, 1);  // the rest of the page is stored as usual
+    // Cancelled: no notice. Refused: the notice, each time.
+    EXPECT_EQ(notices.notices, (std::vector<std::string>(2, ShellTexts::SoundOutsideProgramFolder())));
+    EXPECT_EQ(GbkToUtf8(notices.notices[0]), "只能播放ZQ目录下的");
+}
+
+// A typed sound file outside the program folder stores nothing at all and says why instead of "更改设置已应用";
+// the window stays open with the user's text to correct. Once corrected, everything is stored.
+TEST_F(SettingsDlgTest, ApplyOrOkWithASoundFileOutsideTheProgramFolderIsRefused) {
+    const std::string before = "[common]\nplaysound=0\nSoundFile=old.wav\nExitMode=0\n";
+    for (int button : {CSettingsDlg::kApplyId, CSettingsDlg::kOkId}) {
+        SCOPED_TRACE(button);
+        WriteSettings(before);
+        Open();
+        notices.notices.clear();
+        view.closes.clear();
+        hotKeys.registrations.clear();
+        sound.controls = {true, "../../home/u/evil.wav"};
+        other.controls = {1};
+        dlg.OnCommand(button);
+
+        EXPECT_EQ(notices.notices, std::vector<std::string>{ShellTexts::SoundOutsideProgramFolder()});
+        EXPECT_TRUE(view.closes.empty());
+        EXPECT_EQ(sound.controls, (SoundPageControls{true, "../../home/u/evil.wav"}));
+        EXPECT_EQ(File(), before);
+        EXPECT_EQ(settings.m_soundFile, "old.wav");
+        EXPECT_EQ(settings.m_playSound, 0);
+        EXPECT_EQ(settings.m_exitMode, 0);
+        EXPECT_TRUE(hotKeys.registrations.empty());
+
+        sound.controls.m_soundFile = folder.Path() + "ok.wav";
+        dlg.OnCommand(button);
+        EXPECT_EQ(sound.controls.m_soundFile, "ok.wav");
+        EXPECT_EQ(settings.m_soundFile, "ok.wav");
+        EXPECT_EQ(settings.m_exitMode, 1);
+        EXPECT_NE(File().find("SoundFile=ok.wav\n"), std::string::npos);
+        if (button == CSettingsDlg::kApplyId) {
+            EXPECT_EQ(notices.notices.back(), ShellTexts::SettingsApplied());
+        } else {
+            EXPECT_EQ(view.closes, std::vector<int>{CSettingsDlg::kOkId});
+        }
+    }
 }
 
 TEST(HotKeyValue, LowByteKeyHighByteFlags) {

@@ -223,6 +223,18 @@ TEST_F(SettingsViewTest, BrowseTakesASoundFileOfTheProgramFolder) {
         QTest::mouseClick(v.SoundPage().BrowseButton(), Qt::LeftButton);
         EXPECT_EQ(v.SoundPage().FileEdit()->text(), c.shown);
     }
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(notices.notices[0]), "只能播放ZQ目录下的");
+
+    // Typed instead: "确定" refuses it with the same notice and the window stays open on the typed text.
+    const QString typed = QString::fromStdString(elsewhere / "other.wav");
+    v.SoundPage().FileEdit()->setText(typed);
+    QTest::mouseClick(v.CommandButton(CSettingsDlg::kOkId), Qt::LeftButton);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.SoundPage().FileEdit()->text(), typed);
+    EXPECT_EQ(notices.notices.size(), 2u);
+    EXPECT_EQ(settings.m_soundFile, "online.wav");
+    EXPECT_EQ(Setting("soundfile"), "<none>");
 }
 
 TEST_F(SettingsViewTest, OwnProfileRunsModalUntilOkOrCancel) {
