@@ -183,6 +183,8 @@ void CChatDlgView::OnFontButton() {
     style.m_height = height;
     style.m_colour = colour;
     m_dlg->SetOwnStyle(style);
+    // Back to typing: left on the font button, the next key would be lost and a space would reopen it.
+    FocusInput();
 }
 
 void CChatDlgView::InsertFaceCode(const std::string& gbkCode) {

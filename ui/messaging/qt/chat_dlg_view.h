@@ -35,7 +35,7 @@ public:
 
     // The emoticon button: the picker, then the chosen code typed over the input's selection.
     void OnFaceButton();
-    // The font button: the font dialog rewrites the window's own style.
+    // The font button: the font dialog rewrites the window's own style; after OK the input has the focus.
     void OnFontButton();
     // The code of a chosen picture replaces the input's selection (one undo step); the input gets the focus.
     void InsertFaceCode(const std::string& gbkCode);

@@ -420,6 +420,15 @@ TEST_F(ChatWindowQtTest, PickerButtonsTypeTheChosenCodeAndSetTheStyleOfWhatIsSen
         ASSERT_TRUE(choose.Done());
     }
     EXPECT_EQ(window.OwnStyle().m_height, CChatDlg::kOwnHeightLarge);
+    // The input has the focus again (not the font button, where a space would open the dialog again), so
+    // the next key is typed once the window is active again.
+    ASSERT_EQ(View().focusWidget(), &Input());
+    ASSERT_NO_FATAL_FAILURE(Activate(&View()));
+    ASSERT_TRUE(View().InputHasFocus());
+    ASSERT_EQ(QApplication::focusWidget(), &Input());
+    const std::string before = View().InputText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(View().InputText(), before + " ");
     toServer.clear();
     window.SendCurrentText();
     Tick(3);
