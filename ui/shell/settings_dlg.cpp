@@ -78,6 +78,7 @@ bool CSettingsDlg::OnInitDialog(const ISkinBitmaps& bitmaps) {
 
 void CSettingsDlg::LoadPages() {
     const Settings& s = m_context.settings;
+    m_loadedUserId = m_context.own.m_userId;
     m_infoPage.Load();
     m_soundPage.Load(s.m_playSound, s.m_soundFile);
     m_hotKeyPage.Load(s.m_hotKeySend, s.m_hotKeyShowMsg, {s.m_hotKeyShowMsgVirtualCode, s.m_hotKeyShowMsgModifier});
@@ -85,7 +86,7 @@ void CSettingsDlg::LoadPages() {
 }
 
 void CSettingsDlg::Show() {
-    if (!m_open) {
+    if (!m_open || m_loadedUserId != m_context.own.m_userId) {
         SetOwnProfile(m_context.own);
         LoadPages();
         m_repaintFrame = true;

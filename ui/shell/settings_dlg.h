@@ -80,8 +80,9 @@ public:
 
     bool OnInitDialog(const ISkinBitmaps& bitmaps) override;
     // The settings command. A window that was closed shows the main window's current values and the own
-    // profile again (they may have changed since: a cancelled edit, the first-exit choice, a new user);
-    // one still open keeps what the user is editing. Either way the window comes forward.
+    // profile again (they may have changed since: a cancelled edit, the first-exit choice); one still open
+    // keeps what the user is editing, unless the hall has handed over another user meanwhile (those
+    // values are not his). Either way the window comes forward.
     void Show();
     // The own-profile answer: shown modally on the information page. Returns 1 (OK) or 2.
     int DoModal() { return m_view.RunModal() == kOkId ? kOkId : kCancelId; }
@@ -133,6 +134,7 @@ private:
     CSkinTextButton m_okButton;
     bool m_repaintFrame = true;
     bool m_open = false;  // shown by the settings command and not closed since
+    int32_t m_loadedUserId = 0;  // whose values the pages show
     int m_currentRow = 0;
     std::function<void()> m_reRegisterHotKey;
 };

@@ -244,6 +244,13 @@ TEST_F(SettingsDlgTest, ShowingAnOpenWindowKeepsTheUsersEdits) {
     dlg.Show();
     EXPECT_EQ(sound.controls, (SoundPageControls{false, "new.wav"}));
     EXPECT_TRUE(dlg.IsOpen());
+
+    // Open while the hall hands over another user: the next command shows that user's values.
+    sound.controls = {true, "typed.wav"};
+    own.m_userId = kUser + 1;
+    settings.m_soundFile = "other.wav";
+    dlg.Show();
+    EXPECT_EQ(sound.controls, (SoundPageControls{false, "other.wav"}));
 }
 
 TEST_F(SettingsDlgTest, BeforeTheHandOverTheSettingsGoToCommon) {
