@@ -174,7 +174,7 @@ TEST(AddFriendWindow, OkSendsTheTypedTextAndEmptiesTheEdit) {
     CQtRequestViews views;
     std::unique_ptr<IAddFriendView> made = views.MakeAddFriendView();
     auto* view = static_cast<CAddFriendView*>(made.get());
-    CAddFriendDlg dlg(*view, own, frames.Sender());
+    CAddFriendDlg dlg(*view, own, frames.Sender(), [](const std::string&) { return true; });
     dlg.SetTarget(88, Utf8ToGbk("小红"));
     dlg.Open();
     ASSERT_NO_FATAL_FAILURE(Activate(view));
