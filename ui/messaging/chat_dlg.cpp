@@ -1,7 +1,7 @@
 #include "ui/messaging/chat_dlg.h"
 
-#include "core/ports/event_loop.h"
 #include "core/package.h"
+#include "core/ports/event_loop.h"
 #include "core/ports/notice_port.h"
 #include "core/user_paths.h"
 #include "platform/gbk_text.h"

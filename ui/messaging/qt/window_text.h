@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,62 @@
 
 namespace zq {
 
-// An edit's text with the windows' line breaks ("\r\n"), still in UTF-8: what the user typed.
+// Appends one code point as UTF-8. A lone surrogate keeps its own three bytes (Qt's own conversion writes
+// "?"), so that the check before sending still sees a character GBK lacks.
+inline void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// An edit's text as typed, in UTF-8 with the windows' line breaks ("\r\n"). `at(bytes, position)` is called
+// before each character and at the end with the bytes written so far and the position in the edit.
+template <class At>
+std::string WalkWindowUtf8(const QString& plain, At at) {
+    std::string out;
+    out.reserve(size_t(plain.size()) * 3);
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        at(out.size(), int(i));
+        char32_t c = plain[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < plain.size() && plain[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), plain[i + 1].unicode());
+            ++i;
+        }
+        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            out += "\r\n";
+        else
+            AppendUtf8(out, c);
+    }
+    at(out.size(), int(plain.size()));
+    return out;
+}
+
 inline std::string ToWindowUtf8(const QString& plain) {
-    QString text = plain;
-    text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return text.toStdString();
+    return WalkWindowUtf8(plain, [](size_t, int) {});
 }
 
 // An edit's text as the windows keep it (GBK, line breaks as "\r\n") from what Qt holds, and back.
 inline std::string ToWindowText(const QString& plain) { return Utf8ToGbk(ToWindowUtf8(plain)); }
 
-// Position in the edit's text of a byte offset into ToWindowUtf8 of that text.
-inline int EditPosition(const std::string& windowUtf8, size_t offset) {
-    QString before = QString::fromUtf8(windowUtf8.data(), qsizetype(std::min(offset, windowUtf8.size())));
-    return int(before.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size());
+// The position in the edit of a byte offset into ToWindowUtf8 of its text.
+inline int EditPosition(const QString& plain, size_t offset) {
+    int position = -1;
+    WalkWindowUtf8(plain, [&](size_t bytes, int at) {
+        if (position < 0 && bytes >= offset) position = at;
+    });
+    return position < 0 ? int(plain.size()) : position;
 }
 
 inline QString FromWindowText(const std::string& gbk) {
@@ -40,7 +80,7 @@ inline QString FromWindowText(const std::string& gbk) {
 // red ground; the marks move with later edits. No ranges clears them.
 template <class Edit>
 void MarkEditRanges(Edit& edit, const std::vector<TextRange>& ranges) {
-    const std::string text = ToWindowUtf8(edit.toPlainText());
+    const QString text = edit.toPlainText();
     QList<QTextEdit::ExtraSelection> marks;
     for (const TextRange& r : ranges) {
         QTextEdit::ExtraSelection mark;

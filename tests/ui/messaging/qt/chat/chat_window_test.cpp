@@ -215,6 +215,14 @@ TEST_F(ChatWindowQtTest, CharactersGbkLacksAreMarkedInTheInputAndGoAsOneMarkEach
     EXPECT_TRUE(Input().toPlainText().isEmpty());
     EXPECT_TRUE(Input().extraSelections().isEmpty());
 
+    // A lone surrogate (Qt itself would turn it into "?") is one marked character too.
+    ports.notices.confirmAnswer = 2;
+    Input().setPlainText(QString::fromUtf8("a") + QChar(0xD800) + QString::fromUtf8("b"));
+    Click(&View(), CChatDlg::kSend);
+    ASSERT_EQ(Input().extraSelections().size(), 1);
+    EXPECT_EQ(Input().extraSelections()[0].cursor.selectionStart(), 1);
+    EXPECT_EQ(Input().extraSelections()[0].cursor.selectionEnd(), 2);
+
     // A friend's line with a sequence GBK does not have shows one replacement character for it.
     InstantMessage bad{kFriend, kUser, Utf8ToGbk("阿强"), "x\xA2\xA0y\xD6", 0, 0, 0, 180, 1, 4};
     EXPECT_EQ(Arrives(*bad.Encode()), DispatchResult::kHandled);
