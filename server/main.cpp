@@ -82,6 +82,17 @@ std::unique_ptr<CSqliteStorage> OpenStorage(const Args& args) {
 
 int AddUser(const Args& args) {
     if (!args.Has("data") || !args.Has("account") || !args.Has("password") || !args.Has("nickname")) return Usage();
+    // Both go to clients as GBK: a character without a GBK form would reach them as "?" (and two accounts
+    // could become the same one), so it is refused here.
+    for (const char* field : {"account", "nickname"}) {
+        const std::string typed = args.Get(field);
+        const GbkEncoding e = EncodeGbk(typed);
+        if (e.m_lost.empty()) continue;
+        std::cerr << "zq-server: the " << field << " holds characters that GBK cannot carry:";
+        for (const TextRange& r : e.m_lost) std::cerr << " " << typed.substr(r.m_begin, r.m_end - r.m_begin);
+        std::cerr << "\n";
+        return 1;
+    }
     auto storage = OpenStorage(args);
     if (!storage) return 1;
     UserRecord user;

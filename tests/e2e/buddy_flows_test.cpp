@@ -295,19 +295,31 @@ TEST_F(ZqEndToEnd, OfflineLineArrivesAtLoginAndHistoryOutlivesTheClient) {
 
     const std::string text = "while you were away";
     ASSERT_TRUE(m_a.client->Write("say " + m_b.Id() + " " + text));
-    ASSERT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 1; })) << m_server.Diagnostics();
+    // A character GBK lacks is marked and asked about (answered by --yes), then goes as one "?".
+    const std::string marked = "back soon ?";
+    ASSERT_TRUE(m_a.client->Write("say " + m_b.Id() + " back soon 😀"));
+    EXPECT_TRUE(m_a.client->WaitForLine("chat: " + m_b.Id() + " unsendable back soon [😀]")) << m_a.client->Output();
+    EXPECT_TRUE(m_a.client->WaitForLine("confirm: 消息中标出的字符无法发送，对方将看到“?”，是否仍然发送 -> yes"))
+        << m_a.client->Output();
+    ASSERT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 2; })) << m_server.Diagnostics();
     ASSERT_NO_FATAL_FAILURE(LogOut(m_a));
     const std::string history = m_a.program.Read(m_a.Id() + "/history/" + m_a.Id() + "_" + m_b.Id() + ".txt");
     EXPECT_TRUE(Contains(history, text)) << "history file: " << history.size() << " bytes";
+    EXPECT_TRUE(Contains(history, marked)) << "history file: " << history.size() << " bytes";
 
     ASSERT_NO_FATAL_FAILURE(LogIn(m_b));
     EXPECT_TRUE(ReceiveChat(m_b, m_a, text)) << m_b.client->Output();
+    EXPECT_TRUE(m_b.client->WaitForLine([&](const std::string& l) {
+        return StartsWith(l, "chat-line: " + m_a.Id() + " ") && Contains(l, "| " + marked + " {");
+    })) << m_b.client->Output();
 
+    // The history shows both lines as the friend saw them.
     ASSERT_NO_FATAL_FAILURE(LogIn(m_a));
     ASSERT_TRUE(m_a.client->Write("history " + m_b.Id()));
-    EXPECT_TRUE(m_a.client->WaitForLine([&](const std::string& l) {
-        return StartsWith(l, "history-line: " + m_b.Id() + " ") && Contains(l, "| " + text + " {");
-    })) << m_a.client->Output();
+    for (const std::string& line : {text, marked})
+        EXPECT_TRUE(m_a.client->WaitForLine([&](const std::string& l) {
+            return StartsWith(l, "history-line: " + m_b.Id() + " ") && Contains(l, "| " + line + " {");
+        })) << m_a.client->Output();
 }
 
 // A puts B on the blacklist: B's left message is dropped by the server and B's friend request is refused by

@@ -594,6 +594,17 @@ TEST_F(ServerE2eTest, BefriendCommandMovesBothListVersions) {
     EXPECT_EQ(Ids(FriendList(*carol, "carol").m_friends), std::vector<int32_t>{Id("alice")});
 }
 
+TEST_F(ServerE2eTest, AddUserRefusesAnAccountOrNicknameGbkCannotCarry) {
+    for (const auto& [account, nickname] : {std::pair{"smile😀", "Smile"}, std::pair{"smile", "笑😀𠀀"}}) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(m_server.AddUser(account, "pw", nickname), 0);
+        EXPECT_NE(m_server.LastToolErrors().find("GBK cannot carry: 😀"), std::string::npos) << m_server.LastToolErrors();
+    }
+    EXPECT_NE(m_server.LastToolErrors().find("nickname"), std::string::npos);
+    EXPECT_NE(m_server.LastToolErrors().find("😀 𠀀"), std::string::npos);
+    EXPECT_GT(m_server.AddUser("smile", "pw", "笑"), 0) << m_server.LastToolErrors();
+}
+
 TEST_F(ServerE2eTest, ProfileRequestAnswersWithTheStoredProfile) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     auto alice = SignIn("alice");
