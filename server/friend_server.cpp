@@ -454,4 +454,18 @@ void CFriendServer::OnPeerEndpoint(CSession& s, CPackage& frame) {
     SendTo(e.m_friendId, *PeerEndpointFromServer{0, s.m_userId, e.m_publicAddress, e.m_publicPort}.Encode());
 }
 
+// ---- operator notices ----------------------------------------------------------------------------
+
+size_t CFriendServer::Push(int32_t userId, CPackage& frame) {
+    if (userId != 0) return SendTo(userId, frame) ? 1 : 0;
+    // The ids first: a link that overflows on this send may close, and its session leave the map, at once.
+    std::vector<int32_t> online;
+    online.reserve(m_sessions.size());
+    for (const auto& entry : m_sessions) online.push_back(entry.first);
+    const uint8_t* bytes = frame.Finish();
+    size_t reached = 0;
+    for (int32_t id : online) reached += m_router.Deliver(id, bytes, frame.Length()) ? 1 : 0;
+    return reached;
+}
+
 }  // namespace zq::server

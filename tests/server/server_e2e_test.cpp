@@ -1052,6 +1052,49 @@ TEST_F(ServerE2eTest, MotdIsSentAsSystemMessageAtEveryLogin) {
     }
 }
 
+// notify refuses what it cannot send before anything is queued, with a reason; a notice for a user who is not
+// online is reported, not taken as sent.
+TEST_F(ServerE2eTest, NotifyRefusesBadRequestsWithAReason) {
+    const int32_t alice = m_server.AddUser("alice", Password("alice"), "Alice");
+    ASSERT_GT(alice, 0) << m_server.LastToolErrors();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string data = m_server.DataPath();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string reason;  // in standard error
+    };
+    const Case cases[] = {
+        {{"--system"}, 2, "usage:"},
+        {{"--gift", "--system", "x"}, 2, "usage:"},
+        {{"--system", "--to", "10001", "--all", "x"}, 2, "usage:"},
+        {{"--system", "--to", "abc", "x"}, 2, "usage:"},
+        {{"--system", "--loud", "x"}, 2, "usage:"},
+        {{"--system", ""}, 1, "no text"},
+        {{"--system", std::string(513, 'a')}, 1, "at most 512"},
+        {{"--gift", "--to", "99", "x"}, 1, "no user 99"},
+        {{"--gift", "--to", std::to_string(alice), "x"}, 1, "is not online"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"notify", "--data", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors;
+        EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
+        EXPECT_EQ(r.output, "");
+    }
+    // 512 bytes fit, and "--" lets a text start with dashes.
+    for (const std::vector<std::string>& text : {std::vector<std::string>{std::string(512, 'a')},
+                                                 std::vector<std::string>{"--", "--all", "hands"}}) {
+        std::vector<std::string> args{"notify", "--data", data, "--system"};
+        args.insert(args.end(), text.begin(), text.end());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.output, "sent to 0 users\n");
+    }
+}
+
 std::string RawHttpGet(int port, const std::string& requestTarget) {
     CBlockingTcp tcp;
     uint32_t address = 0;
