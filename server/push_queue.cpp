@@ -107,14 +107,19 @@ void CPushQueue::Remove(int64_t id) {
 
 std::vector<PendingPush> CPushQueue::TakeNew(int64_t now) {
     std::vector<PendingPush> pushes;
-    {
+    // Rows a killed command left behind go now and then; the poll itself only reads, so it takes no write lock
+    // from the server's own storage.
+    if (now - m_lastExpiry >= kStaleSeconds) {
+        m_lastExpiry = now;
         CStatement stale(m_db, "DELETE FROM pending_pushes WHERE queued_at < ?1");
         if (!stale.Ok()) return Fail(), pushes;
         sqlite3_bind_int64(*stale, 1, now - kStaleSeconds);
         if (sqlite3_step(*stale) != SQLITE_DONE) Fail();
     }
-    CStatement s(m_db, "SELECT id, kind, to_id, text FROM pending_pushes WHERE reached IS NULL ORDER BY id");
+    CStatement s(m_db,
+                 "SELECT id, kind, to_id, text FROM pending_pushes WHERE reached IS NULL AND queued_at >= ?1 ORDER BY id");
     if (!s.Ok()) return Fail(), pushes;
+    sqlite3_bind_int64(*s, 1, now - kStaleSeconds);
     int rc;
     while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
         PendingPush p;

@@ -47,8 +47,7 @@ public:
     bool Withdraw(int64_t id);
     void Remove(int64_t id);
 
-    // The server's side: the rows not taken yet, oldest first (stale ones are deleted on the way), and the
-    // answer for one of them.
+    // The server's side: the rows not taken yet and not stale, oldest first, and the answer for one of them.
     std::vector<PendingPush> TakeNew(int64_t now);
     void MarkTaken(int64_t id, int64_t reached);
 
@@ -61,6 +60,7 @@ private:
 
     sqlite3* m_db;
     std::string m_lastError;
+    int64_t m_lastExpiry = 0;
 };
 
 // One poll of the server: every new notice goes to the users it names who are online now.
