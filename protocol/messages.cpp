@@ -15,10 +15,8 @@ std::vector<Record> ReadRecords(CPackage& frame, uint32_t count, ReadOne readOne
     return records;
 }
 
-uint32_t ReadCount(CPackage& frame) { return uint32_t(frame.ReadU32()); }
-
-// The count of a list reply is taken as signed: a negative one means no records.
-uint32_t ReadListCount(CPackage& frame) {
+// Every record count is taken as signed, as the 32-bit fields are: a negative one means no records.
+uint32_t ReadCount(CPackage& frame) {
     const int32_t count = frame.ReadU32();
     return count < 0 ? 0 : uint32_t(count);
 }
@@ -336,7 +334,7 @@ FriendListReply FriendListReply::Decode(CPackage& frame) {
     frame.Rewind();
     FriendListReply m;
     m.m_version = frame.ReadU32();
-    m.m_friends = ReadRecords<FriendListEntry>(frame, ReadListCount(frame), ReadEntry);
+    m.m_friends = ReadRecords<FriendListEntry>(frame, ReadCount(frame), ReadEntry);
     return m;
 }
 
@@ -427,7 +425,7 @@ EnemyListReply EnemyListReply::Decode(CPackage& frame) {
     frame.Rewind();
     EnemyListReply m;
     m.m_version = frame.ReadU32();
-    m.m_enemies = ReadRecords<FriendListEntry>(frame, ReadListCount(frame), ReadEntry);
+    m.m_enemies = ReadRecords<FriendListEntry>(frame, ReadCount(frame), ReadEntry);
     return m;
 }
 

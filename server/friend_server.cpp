@@ -1,5 +1,6 @@
 #include "server/friend_server.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -329,10 +330,11 @@ void CFriendServer::OnFriendRequest(CSession& s, CPackage& frame) {
     const PresenceInfo* p = m_router.Presence(s.m_userId);
     FriendInvitation invitation{s.m_userId,   r.m_targetId,     s.m_nickname,       r.m_targetName, s.m_account,
                                 s.m_membership, s.m_faceIndex, uint8_t(p ? p->m_online : 1), r.m_requestText};
-    if (!CSession::Has(target->m_invitedBy, s.m_userId)) {
-        if (target->m_invitedBy.size() >= kMaxPendingInvitations) target->m_invitedBy.erase(target->m_invitedBy.begin());
-        CSession::Insert(target->m_invitedBy, s.m_userId);
-    }
+    // Kept in the order they came (a repeated request counts as new): a full list forgets the oldest.
+    std::vector<int32_t>& pending = target->m_invitedBy;
+    pending.erase(std::remove(pending.begin(), pending.end(), s.m_userId), pending.end());
+    if (pending.size() >= kMaxPendingInvitations) pending.erase(pending.begin());
+    pending.push_back(s.m_userId);
     Send(*target->m_link, *invitation.Encode());
 }
 
@@ -341,10 +343,12 @@ void CFriendServer::OnInvitationReply(CSession& s, CPackage& frame) {
     if (!Owns(s, r.m_invitedId)) return;
     // Only an answer to a request this user really received is passed on: the inviter's client adds
     // whoever an accepted result names.
-    if (!CSession::Erase(s.m_invitedBy, r.m_inviterId)) {
+    const auto pending = std::find(s.m_invitedBy.begin(), s.m_invitedBy.end(), r.m_inviterId);
+    if (pending == s.m_invitedBy.end()) {
         ++m_counters.m_droppedSpoofed;
         return;
     }
+    s.m_invitedBy.erase(pending);
     const bool accepted = r.m_answer != 0;
     if (accepted) {
         if (!m_storage.AddFriendship(r.m_inviterId, s.m_userId) && !s.IsFriend(r.m_inviterId)) return;
@@ -448,6 +452,20 @@ void CFriendServer::OnPeerEndpoint(CSession& s, CPackage& frame) {
         return;
     }
     SendTo(e.m_friendId, *PeerEndpointFromServer{0, s.m_userId, e.m_publicAddress, e.m_publicPort}.Encode());
+}
+
+// ---- operator notices ----------------------------------------------------------------------------
+
+size_t CFriendServer::Push(int32_t userId, CPackage& frame) {
+    if (userId != 0) return SendTo(userId, frame) ? 1 : 0;
+    // The ids first: a link that overflows on this send may close, and its session leave the map, at once.
+    std::vector<int32_t> online;
+    online.reserve(m_sessions.size());
+    for (const auto& entry : m_sessions) online.push_back(entry.first);
+    const uint8_t* bytes = frame.Finish();
+    size_t reached = 0;
+    for (int32_t id : online) reached += m_router.Deliver(id, bytes, frame.Length()) ? 1 : 0;
+    return reached;
 }
 
 }  // namespace zq::server

@@ -36,6 +36,10 @@ public:
 
     size_t SessionCount() const { return m_sessions.size(); }
 
+    // An unasked notice from the operator (SystemMessage, GiftNotice) to one user, or with id 0 to every
+    // logged-in user. The number of users it was sent to: 0 when the one named is not online.
+    size_t Push(int32_t userId, CPackage& frame);
+
 private:
     void Dispatch(CClientLink& link, CPackage& frame);
     // The session of the link's user; none (and the frame counted as dropped) before a login.

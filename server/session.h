@@ -21,7 +21,7 @@ public:
     int32_t m_membership = 0;
     std::vector<int32_t> m_friends{};
     std::vector<int32_t> m_enemies{};
-    std::vector<int32_t> m_invitedBy{};     // FriendRequests delivered to this user and not answered yet
+    std::vector<int32_t> m_invitedBy{};     // FriendRequests delivered and not answered yet, oldest first
     std::vector<int32_t> m_acceptedFrom{};  // invitations this user accepted; the AddBack may follow
 
     static bool Has(const std::vector<int32_t>& list, int32_t id) {

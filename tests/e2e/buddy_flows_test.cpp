@@ -374,5 +374,38 @@ TEST_F(ZqEndToEnd, BlacklistDropsLinesAndRefusesRequestsUntilMovedBack) {
     EXPECT_EQ(Stat("dropped_blacklisted"), 1);
 }
 
+// The operator's notices reach the clients online through `zq-server notify`: a gift notice for A alone (its
+// window has the view button), then a system message for everyone; nothing for a user who has left.
+TEST_F(ZqEndToEnd, OperatorNoticesFromTheNotifyCommandReachOnlineClients) {
+    ASSERT_NO_FATAL_FAILURE(Serve());
+    ASSERT_NO_FATAL_FAILURE(LogIn(m_a));
+    ASSERT_NO_FATAL_FAILURE(LogIn(m_b));
+    auto notify = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"notify", "--data", m_server.DataPath()});
+        return m_server.RunTool(args);
+    };
+
+    const auto gift = notify({"--gift", "--to", m_a.Id(), "新年礼物", "已到"});
+    EXPECT_EQ(gift.exitCode, 0) << gift.errors;
+    EXPECT_EQ(gift.output, "sent to 1 user\n");
+    ASSERT_TRUE(OpenQueued(m_a)) << m_a.client->Output();
+    EXPECT_TRUE(m_a.client->WaitForLine("system-message: 新年礼物 已到 [view]")) << m_a.client->Output();
+
+    const auto all = notify({"--system", "--all", "今晚十点停机维护"});
+    EXPECT_EQ(all.exitCode, 0) << all.errors;
+    EXPECT_EQ(all.output, "sent to 2 users\n");
+    for (Player* p : {&m_a, &m_b}) {
+        ASSERT_TRUE(OpenQueued(*p)) << p->client->Output();
+        EXPECT_TRUE(p->client->WaitForLine("system-message: 今晚十点停机维护")) << p->client->Output();
+    }
+    EXPECT_EQ(m_b.client->LinesStarting("system-message:").size(), 1u) << m_b.client->Output();
+
+    ASSERT_NO_FATAL_FAILURE(LogOut(m_b));
+    ASSERT_TRUE(WaitStat("online", [](int64_t n) { return n == 1; })) << m_server.Diagnostics();
+    const auto gone = notify({"--system", "--to", m_b.Id(), "hello"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.errors.find("is not online"), std::string::npos) << gone.errors;
+}
+
 }  // namespace
 }  // namespace zq::test

@@ -384,6 +384,65 @@ TEST_F(ServerE2eTest, FriendRequestToAFullListGetsCode4) {
     EXPECT_FALSE(Holds(target->InboxCodes(), FriendInvitation::kCode));
 }
 
+// The server keeps at most 100 unanswered invitations per user and forgets the oldest. The inviters come in
+// falling id order, so the oldest invitation is the highest id's: its answer is dropped, while the answer to
+// the lowest id but one (which a drop of the lowest ids would have lost) still reaches its inviter.
+TEST_F(ServerE2eTest, AFullInvitationListForgetsTheOldestInvitation) {
+    const std::string tickets = m_server.DataPath() + "../tickets.txt";
+    const auto seeded = m_server.RunTool({"seed", "--data", m_server.DataPath(), "--users", "102", "--friends", "0",
+                                          "--password", "pw", "--tickets", tickets});
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.output << seeded.errors;
+    std::vector<std::pair<int32_t, int32_t>> users;  // id, ticket; ids rising
+    std::ifstream in(tickets);
+    for (int64_t id, ticket; in >> id >> ticket;) users.emplace_back(int32_t(id), int32_t(uint32_t(ticket)));
+    ASSERT_EQ(users.size(), 102u);
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    auto signIn = [&](size_t index) {
+        auto c = Connect(Transport::kTcp);
+        if (c && c->Login(users[index].first, users[index].second, "10.0.0.5").value_or(LoginReply{.m_result = 9})
+                         .m_result != 0)
+            c.reset();
+        return c;
+    };
+    const int32_t targetId = users[0].first;
+    auto target = signIn(0);
+    ASSERT_TRUE(target);
+    std::unique_ptr<CWireClient> oldest, kept;  // users[101] invites first, users[2] second to last
+    for (size_t i = users.size() - 1; i >= 1; --i) {
+        SCOPED_TRACE(i);
+        auto inviter = signIn(i);
+        ASSERT_TRUE(inviter);
+        const std::string name = "load" + std::to_string(i + 1);
+        ASSERT_TRUE(inviter->SendMessage(RequestFrom(UserSpec{name, name}, users[i].first, targetId, "hi")));
+        const auto invitation = target->WaitFor<FriendInvitation>();
+        ASSERT_TRUE(invitation);
+        ASSERT_EQ(invitation->m_inviterId, users[i].first);
+        if (i == users.size() - 1) oldest = std::move(inviter);
+        if (i == 2) kept = std::move(inviter);
+    }
+    const int64_t spoofedBefore = m_server.Stats()["dropped_spoofed"];
+    auto refuse = [&](int32_t inviterId) {
+        return target->SendMessage(InvitationReply{.m_inviterId = inviterId,
+                                                   .m_invitedId = targetId,
+                                                   .m_inviterNickname = "",
+                                                   .m_nickname = "load1",
+                                                   .m_account = "load1",
+                                                   .m_membership = 0,
+                                                   .m_faceIndex = 0,
+                                                   .m_online = 1,
+                                                   .m_answer = 0});
+    };
+    ASSERT_TRUE(refuse(users[101].first));
+    ASSERT_TRUE(refuse(users[2].first));
+    const auto result = kept->WaitFor<InvitationResult>();
+    ASSERT_TRUE(result) << "the answer to a newer invitation was dropped";
+    EXPECT_EQ(result->m_invitedId, targetId);
+    ASSERT_NO_FATAL_FAILURE(Sync(*oldest, users[101].first));
+    EXPECT_FALSE(Holds(oldest->InboxCodes(), InvitationResult::kCode)) << "the oldest invitation was kept";
+    EXPECT_EQ(m_server.Stats()["dropped_spoofed"], spoofedBefore + 1);
+}
+
 TEST_F(ServerE2eTest, AnsweredFriendRequestReachesBothSides) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     struct Case {
@@ -1001,6 +1060,49 @@ TEST_F(ServerE2eTest, MotdIsSentAsSystemMessageAtEveryLogin) {
         const auto message = alice->WaitFor<SystemMessage>();
         ASSERT_TRUE(message);
         EXPECT_EQ(message->m_text, Utf8ToGbk(motd)) << "the wire carries GBK";
+    }
+}
+
+// notify refuses what it cannot send before anything is queued, with a reason; a notice for a user who is not
+// online is reported, not taken as sent.
+TEST_F(ServerE2eTest, NotifyRefusesBadRequestsWithAReason) {
+    const int32_t alice = m_server.AddUser("alice", Password("alice"), "Alice");
+    ASSERT_GT(alice, 0) << m_server.LastToolErrors();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string data = m_server.DataPath();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string reason;  // in standard error
+    };
+    const Case cases[] = {
+        {{"--system"}, 2, "usage:"},
+        {{"--gift", "--system", "x"}, 2, "usage:"},
+        {{"--system", "--to", "10001", "--all", "x"}, 2, "usage:"},
+        {{"--system", "--to", "abc", "x"}, 2, "usage:"},
+        {{"--system", "--loud", "x"}, 2, "usage:"},
+        {{"--system", ""}, 1, "no text"},
+        {{"--system", std::string(513, 'a')}, 1, "at most 512"},
+        {{"--gift", "--to", "99", "x"}, 1, "no user 99"},
+        {{"--gift", "--to", std::to_string(alice), "x"}, 1, "is not online"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"notify", "--data", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors;
+        EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
+        EXPECT_EQ(r.output, "");
+    }
+    // 512 bytes fit, and "--" lets a text start with dashes.
+    for (const std::vector<std::string>& text : {std::vector<std::string>{std::string(512, 'a')},
+                                                 std::vector<std::string>{"--", "--all", "hands"}}) {
+        std::vector<std::string> args{"notify", "--data", data, "--system"};
+        args.insert(args.end(), text.begin(), text.end());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.output, "sent to 0 users\n");
     }
 }
 
