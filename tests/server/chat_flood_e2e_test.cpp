@@ -187,6 +187,63 @@ TEST_F(ChatFloodE2eTest, AStrangersFloodNeitherLogsAUdpReceiverOutNorKeepsAFrien
     EXPECT_EQ(stats.at("online"), 3);
 }
 
+TEST_F(ChatFloodE2eTest, LinesForAReceiverWhoseWindowIsFullWaitInTheServerAndOverflowIntoTheBox) {
+    std::vector<std::string> strangers;
+    for (int i = 1; i <= 5; ++i) {
+        strangers.push_back("stranger" + std::to_string(i));
+        m_ids[strangers.back()] = m_server.AddUser(strangers.back(), strangers.back() + "-pw", strangers.back());
+        ASSERT_GT(m_ids[strangers.back()], 0);
+    }
+    ASSERT_TRUE(m_server.Start()) << m_server.Diagnostics();
+    auto bob = SignIn("bob", true);
+    ASSERT_TRUE(bob && Sync(*bob, "bob"));
+    bob->DiscardInbox();
+    // From here bob reads nothing until every line is sent, so he acknowledges nothing: the server's window
+    // to him fills and the rest waits. Lines of the largest size: six pieces each.
+    const auto big = [&](const std::string& from, int n) {
+        InstantMessage m = Line(from, "bob", std::to_string(n) + ":" + std::string(500, 't'), n);
+        m.m_senderNickname = std::string(512, 'n');
+        return m;
+    };
+    std::vector<std::unique_ptr<CWireClient>> links;
+    for (const std::string& account : strangers) {
+        links.push_back(SignIn(account, false));
+        ASSERT_TRUE(links.back());
+        for (int n = 1; n <= server::kLineBurst; ++n) ASSERT_TRUE(links.back()->SendMessage(big(account, n)));
+        ASSERT_TRUE(Sync(*links.back(), account));
+    }
+    auto alice = SignIn("alice", false);
+    ASSERT_TRUE(alice);
+    for (int n = 1; n <= server::kLineBurst; ++n) ASSERT_TRUE(alice->SendMessage(big("alice", n)));
+    ASSERT_TRUE(Sync(*alice, "alice"));
+    const auto stats = m_server.Stats();
+    EXPECT_GT(stats.at("relay_queue_full"), 0) << "the strangers' share of the queue was never full";
+    EXPECT_EQ(stats.at("offline_refused"), 0);
+    EXPECT_EQ(stats.at("lines_rate_limited"), 0);
+
+    // Every line comes: the friend's all as lines, the strangers' past their share as stored lines.
+    const size_t want = size_t(server::kLineBurst) * (strangers.size() + 1);
+    std::map<int32_t, std::set<int>> got;
+    std::set<int> aliceLive;  // the friend's lines came as lines, not pushed into the box by strangers
+    size_t count = 0;
+    while (count < want) {
+        std::unique_ptr<CPackage> frame = bob->WaitForCode(InstantMessage::kCode, 200);
+        if (frame) {
+            const InstantMessage m = InstantMessage::Decode(*frame);
+            count += got[m.m_senderId].insert(std::stoi(m.m_text)).second;
+            if (m.m_senderId == Id("alice")) aliceLive.insert(std::stoi(m.m_text));
+            continue;
+        }
+        const auto stored = bob->WaitFor<OfflineMessages>(200);
+        if (!stored && !bob->PendingCodes().empty()) continue;
+        if (!stored) break;
+        for (const OfflineLine& l : stored->m_lines) count += got[l.m_senderId].insert(std::stoi(l.m_text)).second;
+    }
+    for (const std::string& account : strangers) EXPECT_EQ(got[Id(account)], Range(1, server::kLineBurst)) << account;
+    EXPECT_EQ(aliceLive, Range(1, server::kLineBurst));
+    ASSERT_TRUE(Sync(*bob, "bob"));
+}
+
 TEST_F(ChatFloodE2eTest, AStrangerFillsOnlyItsShareOfTheOfflineBoxAndRefusedLinesGetNoAck) {
     constexpr int kOtherStrangers = server::kMaxOfflineLinesFromStrangers - server::kMaxOfflineLinesPerStranger / 2;
     // Ids that are nobody's friends stand for other strangers who left lines before.
