@@ -25,10 +25,10 @@ inline constexpr int kMaxOfflineLines = 500;        // per receiver
 // fifth of the box, so friends' lines always find room.
 inline constexpr int kMaxOfflineLinesPerStranger = 10;
 inline constexpr int kMaxOfflineLinesFromStrangers = 100;
-// Lines (InstantMessage, LeaveMessage) per sender: a burst of what a person types, then one every
-// half second on average. Far below what breaks a receiver.
-inline constexpr int32_t kLineBurst = 20;
-inline constexpr int32_t kLinesPerSecond = 2;
+// Lines (InstantMessage, LeaveMessage) per sender: a burst of what a person types in a few chats at once,
+// then three a second on average. Far below a flood.
+inline constexpr int32_t kLineBurst = 30;
+inline constexpr int32_t kLinesPerSecond = 3;
 // Relayed lines and acks waiting for room on one receiver's link; strangers' items only up to a quarter.
 inline constexpr size_t kMaxWaitingRelayed = 100;
 inline constexpr size_t kMaxWaitingFromStrangers = 25;

@@ -188,8 +188,10 @@ TEST_F(ChatFloodE2eTest, AStrangersFloodNeitherLogsAUdpReceiverOutNorKeepsAFrien
 }
 
 TEST_F(ChatFloodE2eTest, LinesForAReceiverWhoseWindowIsFullWaitInTheServerAndOverflowIntoTheBox) {
+    // Ten strangers with a few lines each: together more than the window and their share of the queue.
+    constexpr int kPerStranger = server::kMaxOfflineLinesPerStranger;
     std::vector<std::string> strangers;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 10; ++i) {
         strangers.push_back("stranger" + std::to_string(i));
         m_ids[strangers.back()] = m_server.AddUser(strangers.back(), strangers.back() + "-pw", strangers.back());
         ASSERT_GT(m_ids[strangers.back()], 0);
@@ -209,7 +211,7 @@ TEST_F(ChatFloodE2eTest, LinesForAReceiverWhoseWindowIsFullWaitInTheServerAndOve
     for (const std::string& account : strangers) {
         links.push_back(SignIn(account, false));
         ASSERT_TRUE(links.back());
-        for (int n = 1; n <= server::kLineBurst; ++n) ASSERT_TRUE(links.back()->SendMessage(big(account, n)));
+        for (int n = 1; n <= kPerStranger; ++n) ASSERT_TRUE(links.back()->SendMessage(big(account, n)));
         ASSERT_TRUE(Sync(*links.back(), account));
     }
     auto alice = SignIn("alice", false);
@@ -222,7 +224,7 @@ TEST_F(ChatFloodE2eTest, LinesForAReceiverWhoseWindowIsFullWaitInTheServerAndOve
     EXPECT_EQ(stats.at("lines_rate_limited"), 0);
 
     // Every line comes: the friend's all as lines, the strangers' past their share as stored lines.
-    const size_t want = size_t(server::kLineBurst) * (strangers.size() + 1);
+    const size_t want = size_t(kPerStranger) * strangers.size() + size_t(server::kLineBurst);
     std::map<int32_t, std::set<int>> got;
     std::set<int> aliceLive;  // the friend's lines came as lines, not pushed into the box by strangers
     size_t count = 0;
@@ -239,7 +241,7 @@ TEST_F(ChatFloodE2eTest, LinesForAReceiverWhoseWindowIsFullWaitInTheServerAndOve
         if (!stored) break;
         for (const OfflineLine& l : stored->m_lines) count += got[l.m_senderId].insert(std::stoi(l.m_text)).second;
     }
-    for (const std::string& account : strangers) EXPECT_EQ(got[Id(account)], Range(1, server::kLineBurst)) << account;
+    for (const std::string& account : strangers) EXPECT_EQ(got[Id(account)], Range(1, kPerStranger)) << account;
     EXPECT_EQ(aliceLive, Range(1, server::kLineBurst));
     ASSERT_TRUE(Sync(*bob, "bob"));
 }
