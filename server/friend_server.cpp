@@ -47,6 +47,11 @@ void CFriendServer::Dispatch(CClientLink& link, CPackage& frame) {
     if (frame.Code() == msgcode::kLoginRequest) return OnLoginRequest(link, frame);
     CSession* s = SessionOf(link);
     if (!s) return;
+    // A relayed frame larger than its message can be would only fill the receiver's window.
+    if (const size_t max = MaxRelayedFrame(frame.Code()); max != 0 && frame.Length() > max) {
+        ++m_counters.m_droppedOversized;
+        return;
+    }
     switch (frame.Code()) {
         case msgcode::kFriendListRequest: return OnFriendListRequest(*s, frame);
         case msgcode::kPresenceQuery: return OnPresenceQuery(*s, frame);
@@ -161,6 +166,10 @@ void CFriendServer::OnLoginRequest(CClientLink& link, CPackage& frame) {
         previous->Close();
     }
     CSession& s = *session;
+    if (CSession* old = LocalSession(user->m_userId)) TakeOverOutbox(*old, s);
+    link.m_onRoom = [this](CClientLink& l) {
+        if (l.m_userId != 0) Pump(l.m_userId);
+    };
     m_sessions[user->m_userId] = std::move(session);
     ++m_counters.m_logins;
     m_counters.m_online = int64_t(m_router.OnlineCount());
@@ -210,24 +219,6 @@ void CFriendServer::SendMotd(CSession& s) {
     Send(*s.m_link, *SystemMessage{Utf8ToGbk(utf8)}.Encode());
 }
 
-void CFriendServer::DeliverOfflineLines(CSession& s) {
-    std::vector<StoredLine> lines = m_storage.TakeOfflineLines(s.m_userId);
-    if (lines.empty()) return;
-    // One frame per friend, friends in the order their first line arrived, lines in arrival order.
-    std::vector<int32_t> order;
-    std::unordered_map<int32_t, OfflineMessages> groups;
-    for (const StoredLine& l : lines) {
-        auto [it, inserted] = groups.try_emplace(l.m_senderId);
-        if (inserted) {
-            order.push_back(l.m_senderId);
-            it->second.m_friendId = l.m_senderId;
-        }
-        it->second.m_lines.push_back({l.m_senderId, l.m_receiverId, l.m_senderNickname, uint64_t(l.m_storedAt),
-                                      l.m_text, l.m_red, l.m_green, l.m_blue, l.m_textHeight, l.m_senderFaceIndex});
-    }
-    for (int32_t id : order) Send(*s.m_link, *groups[id].Encode());
-}
-
 void CFriendServer::OnLinkClosed(CClientLink& link) {
     const int32_t userId = link.m_userId;
     link.m_userId = 0;
@@ -238,6 +229,7 @@ void CFriendServer::OnLinkClosed(CClientLink& link) {
     std::unique_ptr<CSession> s = std::move(it->second);
     m_sessions.erase(it);
     m_counters.m_online = int64_t(m_router.OnlineCount());
+    SpillOutbox(*s);
     SendToOnlineFriends(*s, *FriendOffline{userId}.Encode());
 }
 
@@ -372,52 +364,6 @@ void CFriendServer::OnAddBack(CSession& s, CPackage& frame) {
     if (!inviter) return;
     Send(*s.m_link, *FriendAdded{0, inviter->m_userId, inviter->m_nickname, inviter->m_membership,
                                  inviter->m_faceIndex}.Encode());
-}
-
-// ---- chat lines --------------------------------------------------------------------------------------
-
-bool CFriendServer::ReceiverBlocks(int32_t receiverId, int32_t senderId) {
-    if (CSession* r = LocalSession(receiverId)) return r->IsEnemy(senderId);
-    for (const ListedUser& e : m_storage.Enemies(receiverId))
-        if (e.m_userId == senderId) return true;
-    return false;
-}
-
-void CFriendServer::RelayOrStore(CSession& sender, int32_t receiverId, CPackage& frame, const StoredLine& line) {
-    if (receiverId == sender.m_userId) return;
-    if (ReceiverBlocks(receiverId, sender.m_userId)) {
-        ++m_counters.m_droppedBlacklisted;
-        return;
-    }
-    // Relayed byte for byte: the frame was checked as it was decoded.
-    if (m_router.Deliver(receiverId, frame.Data(), frame.Length())) {
-        ++m_counters.m_relayed;
-        return;
-    }
-    if (!m_storage.FindUser(receiverId)) return;
-    if (m_storage.StoreOfflineLine(line, kMaxOfflineLines)) ++m_counters.m_offlineStored;
-}
-
-void CFriendServer::OnInstantMessage(CSession& s, CPackage& frame) {
-    const InstantMessage m = InstantMessage::Decode(frame);
-    if (!Owns(s, m.m_senderId)) return;
-    StoredLine line{m.m_senderId, m.m_receiverId, m.m_senderNickname, m.m_text, m.m_red, m.m_green,
-                    m.m_blue,     m.m_textHeight, m.m_senderFaceIndex, m_wallClock()};
-    RelayOrStore(s, m.m_receiverId, frame, line);
-}
-
-void CFriendServer::OnLeaveMessage(CSession& s, CPackage& frame) {
-    const LeaveMessage m = LeaveMessage::Decode(frame);
-    if (!Owns(s, m.m_senderId)) return;
-    StoredLine line{m.m_senderId, m.m_addresseeId, m.m_senderNickname, m.m_text,  m.m_red, m.m_green,
-                    m.m_blue,     m.m_textHeight,  s.m_faceIndex,      m_wallClock()};
-    RelayOrStore(s, m.m_addresseeId, frame, line);
-}
-
-void CFriendServer::OnMessageAck(CSession& s, CPackage& frame) {
-    const MessageAck a = MessageAck::Decode(frame);
-    if (!Owns(s, a.m_ackerId)) return;
-    if (m_router.Deliver(a.m_senderId, frame.Data(), frame.Length())) ++m_counters.m_relayed;
 }
 
 void CFriendServer::OnHallText(CSession&, CPackage& frame) {

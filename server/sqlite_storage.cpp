@@ -91,6 +91,10 @@ enum Sql : int {
     kInsertLine,
     kSelectLines,
     kDeleteLines,
+    kCountFromSender,
+    kCountFromStrangers,
+    kPeekLines,
+    kDeleteLine,
     kSaveTicket,
     kDeleteTicket,
     kLoadTickets,
@@ -132,6 +136,12 @@ const char* const kSqlText[kSqlCount] = {
     "SELECT sender_id, receiver_id, sender_nickname, text, red, green, blue, height, face, stored_at"
     " FROM offline_lines WHERE receiver_id = ? ORDER BY id",
     "DELETE FROM offline_lines WHERE receiver_id = ?",
+    "SELECT COUNT(*) FROM offline_lines WHERE receiver_id = ? AND sender_id = ?",
+    "SELECT COUNT(*) FROM offline_lines WHERE receiver_id = ?1 AND sender_id NOT IN"
+    " (SELECT friend_id FROM friends WHERE user_id = ?1)",
+    "SELECT id, sender_id, receiver_id, sender_nickname, text, red, green, blue, height, face, stored_at"
+    " FROM offline_lines WHERE receiver_id = ? AND id > ? ORDER BY id LIMIT ?",
+    "DELETE FROM offline_lines WHERE receiver_id = ? AND id = ?",
     "INSERT INTO sessions(user_id, ticket, last_used) VALUES(?, ?, ?)"
     " ON CONFLICT(user_id, ticket) DO UPDATE SET last_used = excluded.last_used",
     "DELETE FROM sessions WHERE user_id = ? AND ticket = ?",
@@ -531,17 +541,34 @@ int32_t CSqliteStorage::FriendCount(int32_t userId) {
     return sqlite3_column_int(s, 0);
 }
 
-bool CSqliteStorage::StoreOfflineLine(const StoredLine& line, int limit) {
+int64_t CSqliteStorage::CountOf(int statement, int32_t a, int32_t b) {
+    sqlite3_stmt* s = Statement(statement);
+    StatementUse use(s);
+    sqlite3_bind_int(s, 1, a);
+    if (b != 0) sqlite3_bind_int(s, 2, b);
+    if (sqlite3_step(s) != SQLITE_ROW) return Fail("offline line count"), -1;
+    return sqlite3_column_int64(s, 0);
+}
+
+OfflineStore CSqliteStorage::StoreOfflineLine(const StoredLine& line, const OfflineLimits& limits) {
     Transaction tx(m_db, Statement(kBegin), Statement(kCommit), Statement(kRollback));
-    if (!tx.m_open) return Fail("StoreOfflineLine"), false;
-    {
-        sqlite3_stmt* s = Statement(kCountLines);
-        StatementUse use(s);
-        sqlite3_bind_int(s, 1, line.m_receiverId);
-        if (sqlite3_step(s) != SQLITE_ROW) return Fail("StoreOfflineLine"), false;
-        if (sqlite3_column_int64(s, 0) >= limit) return false;
+    if (!tx.m_open) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
+    const int64_t total = CountOf(kCountLines, line.m_receiverId, 0);
+    if (total < 0) return OfflineStore::kRefused;
+    if (total >= limits.m_total) return OfflineStore::kBoxFull;
+    if (limits.m_perStranger < limits.m_total || limits.m_allStrangers < limits.m_total) {
+        const std::vector<ListedUser> friends = Friends(line.m_receiverId);
+        const bool stranger = std::none_of(friends.begin(), friends.end(),
+                                           [&](const ListedUser& f) { return f.m_userId == line.m_senderId; });
+        if (stranger) {
+            const int64_t fromSender = CountOf(kCountFromSender, line.m_receiverId, line.m_senderId);
+            const int64_t fromStrangers = CountOf(kCountFromStrangers, line.m_receiverId, 0);
+            if (fromSender < 0 || fromStrangers < 0) return OfflineStore::kRefused;
+            if (fromSender >= limits.m_perStranger || fromStrangers >= limits.m_allStrangers)
+                return OfflineStore::kStrangerShareFull;
+        }
     }
-    if (!UserExists(line.m_receiverId)) return false;
+    if (!UserExists(line.m_receiverId)) return OfflineStore::kRefused;
     {
         sqlite3_stmt* s = Statement(kInsertLine);
         StatementUse use(s);
@@ -555,10 +582,56 @@ bool CSqliteStorage::StoreOfflineLine(const StoredLine& line, int limit) {
         sqlite3_bind_int(s, 8, line.m_textHeight);
         sqlite3_bind_int(s, 9, line.m_senderFaceIndex);
         sqlite3_bind_int64(s, 10, line.m_storedAt);
-        if (sqlite3_step(s) != SQLITE_DONE) return Fail("StoreOfflineLine"), false;
+        if (sqlite3_step(s) != SQLITE_DONE) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
     }
-    if (!tx.Commit()) return Fail("StoreOfflineLine"), false;
-    return true;
+    if (!tx.Commit()) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
+    return OfflineStore::kStored;
+}
+
+StoredLine CSqliteStorage::ReadLine(sqlite3_stmt* s, int c) {
+    StoredLine line;
+    line.m_senderId = sqlite3_column_int(s, c);
+    line.m_receiverId = sqlite3_column_int(s, c + 1);
+    line.m_senderNickname = ColumnBytes(s, c + 2);
+    line.m_text = ColumnBytes(s, c + 3);
+    line.m_red = sqlite3_column_int(s, c + 4);
+    line.m_green = sqlite3_column_int(s, c + 5);
+    line.m_blue = sqlite3_column_int(s, c + 6);
+    line.m_textHeight = sqlite3_column_int(s, c + 7);
+    line.m_senderFaceIndex = sqlite3_column_int(s, c + 8);
+    line.m_storedAt = sqlite3_column_int64(s, c + 9);
+    return line;
+}
+
+std::vector<StoredLine> CSqliteStorage::PeekOfflineLines(int32_t receiverId, int64_t afterId, int max) {
+    std::vector<StoredLine> lines;
+    sqlite3_stmt* s = Statement(kPeekLines);
+    StatementUse use(s);
+    sqlite3_bind_int(s, 1, receiverId);
+    sqlite3_bind_int64(s, 2, afterId);
+    sqlite3_bind_int(s, 3, max);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        lines.push_back(ReadLine(s, 1));
+        lines.back().m_id = sqlite3_column_int64(s, 0);
+    }
+    if (rc != SQLITE_DONE) return Fail("PeekOfflineLines"), std::vector<StoredLine>{};
+    return lines;
+}
+
+void CSqliteStorage::DeleteOfflineLines(int32_t receiverId, const std::vector<int64_t>& ids) {
+    if (ids.empty()) return;
+    Transaction tx(m_db, Statement(kBegin), Statement(kCommit), Statement(kRollback));
+    if (!tx.m_open) return Fail("DeleteOfflineLines");
+    for (int64_t id : ids) {
+        sqlite3_stmt* s = Statement(kDeleteLine);
+        StatementUse use(s);
+        sqlite3_bind_int(s, 1, receiverId);
+        sqlite3_bind_int64(s, 2, id);
+        if (sqlite3_step(s) != SQLITE_DONE) return Fail("DeleteOfflineLines");
+    }
+    // A failed delete only means the lines come once more at the next login.
+    if (!tx.Commit()) Fail("DeleteOfflineLines");
 }
 
 std::vector<StoredLine> CSqliteStorage::TakeOfflineLines(int32_t receiverId) {
@@ -570,20 +643,7 @@ std::vector<StoredLine> CSqliteStorage::TakeOfflineLines(int32_t receiverId) {
         StatementUse use(s);
         sqlite3_bind_int(s, 1, receiverId);
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            StoredLine line;
-            line.m_senderId = sqlite3_column_int(s, 0);
-            line.m_receiverId = sqlite3_column_int(s, 1);
-            line.m_senderNickname = ColumnBytes(s, 2);
-            line.m_text = ColumnBytes(s, 3);
-            line.m_red = sqlite3_column_int(s, 4);
-            line.m_green = sqlite3_column_int(s, 5);
-            line.m_blue = sqlite3_column_int(s, 6);
-            line.m_textHeight = sqlite3_column_int(s, 7);
-            line.m_senderFaceIndex = sqlite3_column_int(s, 8);
-            line.m_storedAt = sqlite3_column_int64(s, 9);
-            lines.push_back(std::move(line));
-        }
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) lines.push_back(ReadLine(s, 0));
         if (rc != SQLITE_DONE) return Fail("TakeOfflineLines"), std::vector<StoredLine>{};
     }
     if (lines.empty()) return lines;

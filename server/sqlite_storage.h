@@ -37,7 +37,10 @@ public:
     bool RemoveEnemy(int32_t owner, int32_t enemy) override;
     std::vector<ListedUser> Enemies(int32_t userId) override;
 
-    bool StoreOfflineLine(const StoredLine& line, int limit) override;
+    using IStorage::StoreOfflineLine;
+    OfflineStore StoreOfflineLine(const StoredLine& line, const OfflineLimits& limits) override;
+    std::vector<StoredLine> PeekOfflineLines(int32_t receiverId, int64_t afterId, int max) override;
+    void DeleteOfflineLines(int32_t receiverId, const std::vector<int64_t>& ids) override;
     std::vector<StoredLine> TakeOfflineLines(int32_t receiverId) override;
 
     void SaveTicket(const StoredTicket& ticket) override;
@@ -66,6 +69,8 @@ private:
     std::optional<UserRecord> ReadUser(sqlite3_stmt* statement);
     std::vector<ListedUser> ReadList(sqlite3_stmt* statement, int32_t userId);
     bool ChangeList(int change, int32_t owner, int32_t other);
+    int64_t CountOf(int statement, int32_t a, int32_t b);
+    static StoredLine ReadLine(sqlite3_stmt* statement, int firstColumn);
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements{};

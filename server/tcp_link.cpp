@@ -84,8 +84,16 @@ void CTcpLink::ReadAll() {
     }
 }
 
+size_t CTcpLink::SendRoom() const {
+    // Paced frames leave half the output bound to the frames sent straight.
+    constexpr size_t kPacedOutput = kMaxTcpOutput / 2;
+    const size_t queued = m_out.size() - m_outSent;
+    return m_closing || queued >= kPacedOutput ? 0 : kPacedOutput - queued;
+}
+
 void CTcpLink::SendFrame(const uint8_t* frame, size_t length) {
     if (m_closing) return;
+    m_bytesHanded += length;
     size_t sent = 0;
     if (m_outSent == m_out.size()) {
         while (sent < length) {
@@ -96,6 +104,7 @@ void CTcpLink::SendFrame(const uint8_t* frame, size_t length) {
                 return Close();
             }
             sent += size_t(n);
+            m_bytesWritten += uint64_t(n);
         }
         if (sent == length) return;
         m_out.clear();
@@ -116,10 +125,12 @@ void CTcpLink::WriteQueued() {
             return Close();
         }
         m_outSent += size_t(n);
+        m_bytesWritten += uint64_t(n);
     }
     std::vector<uint8_t>().swap(m_out);
     m_outSent = 0;
     UpdateWatch();
+    if (m_onRoom) m_onRoom(*this);
 }
 
 void CTcpLink::Close() {

@@ -32,6 +32,9 @@ public:
     std::string RemoteAddress() const override { return m_remoteAddress; }
     int RemotePort() const override { return m_remotePort; }
     bool IsClosing() const override { return m_closing; }
+    size_t SendRoom() const override;
+    uint64_t SentMark() const override { return m_bytesHanded; }
+    bool Delivered(uint64_t mark) const override { return m_bytesWritten >= mark; }
 
 private:
     void OnReady(bool readable, bool writable);
@@ -48,6 +51,8 @@ private:
     std::vector<uint8_t> m_in;   // a partial frame
     std::vector<uint8_t> m_out;  // bytes the kernel has not taken yet
     size_t m_outSent = 0;        // of m_out
+    uint64_t m_bytesHanded = 0;   // every byte given to SendFrame
+    uint64_t m_bytesWritten = 0;  // of those, the ones the kernel took
     bool m_watchingWrite = false;
     bool m_closing = false;
 };

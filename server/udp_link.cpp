@@ -45,7 +45,9 @@ bool CUdpLink::OnDatagram(const uint8_t* bytes, size_t length) {
     if (header.type == kDatagramData) SendControl(kDatagramAck, header.sequence);
     m_lastReceive = m_clock;
     if (header.type == kDatagramAck) {
+        const size_t before = m_sendMap.size();
         AcknowledgePiece(header.sequence);
+        if (m_sendMap.size() != before && m_onRoom) m_onRoom(*this);
         return false;
     }
     if (header.type != kDatagramData) return false;
@@ -86,6 +88,20 @@ uint32_t CUdpLink::NextDue() const {
     sooner(m_lastAlive + kSilenceLimitMs + 1);
     if (!m_sendMap.empty()) sooner(m_lastFlush + kFlushIntervalMs);
     return due;
+}
+
+size_t CUdpLink::SendRoom() const {
+    // Paced frames keep the window below this, so the frames sent straight (presence, replies) still fit
+    // under the channel's 500-piece limit.
+    constexpr uint32_t kPacedWindowPieces = 400;
+    if (m_closing || m_state != kStateConnected) return 0;
+    const uint32_t inFlight = SendWindow();
+    return inFlight >= kPacedWindowPieces ? 0 : size_t(kPacedWindowPieces - inFlight) * kPiecePayload;
+}
+
+bool CUdpLink::Delivered(uint64_t mark) const {
+    // Pieces leave the send map only through their ack, so everything below the lowest one left is acknowledged.
+    return m_sendMap.empty() || int32_t(m_sendMap.begin()->first - uint32_t(mark)) >= 0;
 }
 
 void CUdpLink::Close() {

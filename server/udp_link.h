@@ -25,6 +25,9 @@ public:
     std::string RemoteAddress() const override { return std::string(CReliableLink::RemoteAddress()); }
     int RemotePort() const override { return m_remotePort; }
     bool IsClosing() const override { return m_closing; }
+    size_t SendRoom() const override;
+    uint64_t SentMark() const override { return m_nextSendNumber; }
+    bool Delivered(uint64_t mark) const override;
 
     uint64_t Key() const { return m_key; }
     const sockaddr_in& Peer() const { return m_peer; }

@@ -15,6 +15,7 @@
 
 #include "support/server_process.h"
 #include "support/temp_folder.h"
+#include "support/wire_client.h"
 #include "ui/text/line_process.h"
 
 namespace zq::test {
@@ -223,7 +224,7 @@ TEST_F(ZqEndToEnd, FriendRequestFromTheHallMakesBothFriendsAcrossRestarts) {
 
 // The first line goes through the server (relayed and acknowledged); once both sides have probed and announced
 // their endpoints a line goes over the peer connection and the server relays nothing. No line is reported
-// undelivered: a later line to an offline friend, which nobody acknowledges, is reported a minute after it was
+// undelivered: a later line to a friend whose client never acknowledges is reported a minute after it was
 // sent, and the earlier lines would have been reported before it.
 TEST_F(ZqEndToEnd, ChatGoesThroughTheServerThenDirectlyBetweenThePeers) {
     ASSERT_TRUE(m_server.Befriend(m_a.id, m_b.id));
@@ -254,8 +255,15 @@ TEST_F(ZqEndToEnd, ChatGoesThroughTheServerThenDirectlyBetweenThePeers) {
     }
     EXPECT_TRUE(direct) << "every line went through the server\n" << m_a.client->Output() << m_b.client->Output();
 
+    // The marker goes to C on a bare client that never acknowledges (a line stored for an offline friend
+    // is acknowledged by the server).
+    const auto ticket = m_server.HttpLogin(m_c.account, kPassword);
+    CWireClient silent;
+    ASSERT_TRUE(ticket.status == 200 && silent.ConnectTcp(m_server.TcpPort()));
+    const auto login = silent.Login(m_c.id, ticket.ticket, "127.0.0.1");
+    ASSERT_TRUE(login && login->m_result == 0);
     ASSERT_TRUE(m_a.client->Write("say " + m_c.Id() + " marker"));
-    EXPECT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 1; }));
+    EXPECT_TRUE(silent.WaitForCode(InstantMessage::kCode, int(std::chrono::milliseconds(CLineProcess::kWait).count())));
     bool reported = false;
     for (int round = 0; round < 6 && !reported; ++round)  // the report comes after a minute
         reported = m_a.client->WaitForLine([&](const std::string& l) { return IsUndeliveredNotice(l, m_c, "marker"); })

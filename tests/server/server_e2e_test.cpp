@@ -1217,13 +1217,20 @@ TEST_F(ServerE2eTest, TcpFramesAbove64KiBCloseTheLink) {
 TEST_F(ServerE2eTest, TcpLinkThatStopsReadingIsClosedOnceItsOutputOverflows) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     auto alice = SignIn("alice");
+    auto carol = SignIn("carol");
     auto bob = SignIn("bob");  // never reads from here on
-    ASSERT_TRUE(alice && bob);
+    ASSERT_TRUE(alice && bob && carol);
     ASSERT_NO_FATAL_FAILURE(Sync(*alice, Id("alice")));
     alice->DiscardInbox();
-    // Far more than bob's socket buffers and the 256 KiB the server may hold for him.
-    const std::string text(500, 'z');
-    for (int i = 0; i < 30000; ++i) ASSERT_TRUE(alice->SendMessage(Line("alice", "bob", text, i + 1)));
+    // Far more than bob's socket buffers and the 256 KiB the server may hold for him. Chat lines wait in
+    // the server for room instead; the frames sent straight (here invitations) meet the output bound.
+    const FriendRequest request{.m_userId = Id("carol"),
+                                .m_targetId = Id("bob"),
+                                .m_nickname = "Carol",
+                                .m_targetName = "Bob",
+                                .m_account = "carol",
+                                .m_requestText = std::string(500, 'z')};
+    for (int i = 0; i < 30000; ++i) ASSERT_TRUE(carol->SendMessage(request));
     const auto offline = alice->WaitFor<FriendOffline>();
     ASSERT_TRUE(offline) << "bob's link was never given up";
     EXPECT_EQ(offline->m_friendId, Id("bob"));

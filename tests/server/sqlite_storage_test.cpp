@@ -191,6 +191,53 @@ TEST_F(SqliteStorageTest, OfflineLinesComeBackInOrderOnceAndWithinTheLimit) {
     ASSERT_EQ(m_db->TakeOfflineLines(other).size(), 1u);
 }
 
+TEST_F(SqliteStorageTest, OfflineLinesAreReadWithoutRemovalAndDeletedOneByOne) {
+    const int32_t sender = m_db->CreateUser(MakeUser("sender"));
+    const int32_t receiver = m_db->CreateUser(MakeUser("receiver"));
+    for (const char* text : {"a", "b", "c", "d"}) ASSERT_TRUE(m_db->StoreOfflineLine(MakeLine(sender, receiver, text), 10));
+
+    const std::vector<StoredLine> all = m_db->PeekOfflineLines(receiver, 0, 10);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].m_text, "a");
+    EXPECT_LT(all[0].m_id, all[3].m_id);
+    const std::vector<StoredLine> after = m_db->PeekOfflineLines(receiver, all[1].m_id, 1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].m_text, "c");
+
+    m_db->DeleteOfflineLines(receiver, {all[0].m_id, all[2].m_id});
+    m_db->DeleteOfflineLines(sender, {all[3].m_id});  // another receiver's ids delete nothing
+    std::vector<std::string> left;
+    for (const StoredLine& l : m_db->PeekOfflineLines(receiver, 0, 10)) left.push_back(l.m_text);
+    EXPECT_EQ(left, (std::vector<std::string>{"b", "d"}));
+}
+
+TEST_F(SqliteStorageTest, StrangersGetOnlyTheirShareOfTheOfflineBox) {
+    const int32_t receiver = m_db->CreateUser(MakeUser("receiver"));
+    const int32_t friendly = m_db->CreateUser(MakeUser("friend"));
+    const int32_t s1 = m_db->CreateUser(MakeUser("stranger1"));
+    const int32_t s2 = m_db->CreateUser(MakeUser("stranger2"));
+    ASSERT_TRUE(m_db->AddFriendship(receiver, friendly));
+    const OfflineLimits limits{.m_total = 6, .m_perStranger = 2, .m_allStrangers = 3};
+    const struct {
+        int32_t sender;
+        OfflineStore want;
+    } steps[] = {
+        {s1, OfflineStore::kStored},       {s1, OfflineStore::kStored},
+        {s1, OfflineStore::kStrangerShareFull},  // one stranger's share
+        {s2, OfflineStore::kStored},
+        {s2, OfflineStore::kStrangerShareFull},  // all strangers' share
+        {friendly, OfflineStore::kStored}, {friendly, OfflineStore::kStored},
+        {friendly, OfflineStore::kStored},
+        {friendly, OfflineStore::kBoxFull},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(m_db->StoreOfflineLine(MakeLine(step.sender, receiver, "x"), limits), step.want);
+    }
+    EXPECT_EQ(m_db->StoreOfflineLine(MakeLine(s1, 99999, "x"), limits), OfflineStore::kRefused);
+}
+
 TEST_F(SqliteStorageTest, TicketsAreSavedRefreshedFilteredAndDeleted) {
     const int32_t a = m_db->CreateUser(MakeUser("a"));
     const int32_t b = m_db->CreateUser(MakeUser("b"));
