@@ -595,6 +595,28 @@ TEST(UdpChannel, AReconnectWithinTheConnectTimeOutDeliversEveryFrameAndACopiedCo
     EXPECT_EQ(delivered, sent);
 }
 
+// The other side must not take the new connect for a copy of the old connection's: it hears the close of
+// the old one first. A connection that never got its accept has nothing to close.
+TEST(UdpChannel, ReopeningAConnectionSendsTheCloseOfTheOldOneFirst) {
+    CChannelEnd end;
+    CRawUdpSocket remote;
+    end.channel.OpenConnection(kLoopback, remote.Port());
+    end.channel.OpenConnection(kLoopback, remote.Port());
+    std::vector<uint8_t> types;
+    for (const auto& h : Headers(remote.ReceiveAll())) types.push_back(h.type);
+    EXPECT_EQ(types, (std::vector<uint8_t>{kDatagramConnect, kDatagramConnect})) << "still connecting";
+
+    remote.SendTo(end.Port(), MakeDatagram(kDatagramAccept));
+    end.Tick(100);
+    ASSERT_EQ(end.channel.FindConnection(kLoopback, remote.Port())->State(), kStateConnected);
+    CUdpConnection* fresh = end.channel.OpenConnection(kLoopback, remote.Port());
+    types.clear();
+    for (const auto& h : Headers(remote.ReceiveAll())) types.push_back(h.type);
+    EXPECT_EQ(types, (std::vector<uint8_t>{kDatagramClose, kDatagramConnect}));
+    EXPECT_EQ(end.channel.Connections().size(), 1u);
+    EXPECT_EQ(end.channel.FindConnection(kLoopback, remote.Port()), fresh);
+}
+
 TEST(UdpChannel, AdoptedSocketsSendTheirConnectsAndAnswerConnectsTheyReceive) {
     CChannelEnd client;
     CRawUdpSocket peer;
