@@ -80,6 +80,7 @@ void CUdpConnection::OnDatagram(const uint8_t* bytes, size_t length) {
     if (m_state == kStateBroken || length < kDatagramHeaderSize) return;
     m_lastAlive = m_clock;
     const DatagramHeader header = ReadDatagramHeader(bytes);
+    if (header.type == kDatagramData) m_dataReceived = true;
     // Until an accepted connection has brought a whole frame it takes only the first pieces: a stranger
     // cannot make it hold more, and a real peer's later pieces, not acknowledged, come again once its
     // first frame is whole.
@@ -91,7 +92,6 @@ void CUdpConnection::OnDatagram(const uint8_t* bytes, size_t length) {
     if (header.type == kDatagramAck) {
         AcknowledgePiece(header.sequence);
     } else if (header.type == kDatagramData) {
-        m_dataReceived = true;
         AcceptPiece(header, bytes, length);
     }
 }

@@ -11,19 +11,19 @@
 
 namespace zq::server {
 
-inline constexpr uint32_t kLoginDeadlineMs = 5000;      // to log in, or at least to try
-inline constexpr uint32_t kMaxStrangerTcpFrame = 2048;  // a LoginRequest is a few hundred bytes
-inline constexpr size_t kStrangerPieces = 8;            // UDP pieces held in either map before a login
-inline constexpr uint32_t kMaxStrangersPerAddress = 32; // room for a busy NAT, none for one flooding host
-inline constexpr size_t kMaxStrangers = 16384;          // per front; the oldest goes when one more comes
+inline constexpr uint32_t kLoginDeadlineMs = 5000;        // to log in, or at least to try
+inline constexpr uint32_t kMaxStrangerTcpFrame = 2048;    // a LoginRequest is a few hundred bytes
+inline constexpr size_t kStrangerPieces = 8;              // UDP pieces held in either map before a login
+inline constexpr uint32_t kMaxStrangersPerAddress = 256;  // room for a busy NAT, none for one flooding host
+inline constexpr size_t kMaxStrangers = 16384;            // per front; the oldest goes when one more comes
 
 class CStrangerBook {
 public:
     struct Entry {
-        uint64_t key = 0;     // the front's key of the link
-        uint64_t serial = 0;  // the link's m_strangerSerial while it is this entry's
-        uint32_t address = 0; // source address, network order
-        uint32_t since = 0;   // when the link came (or, after a refused login, when it was last looked at)
+        uint64_t key = 0;      // the front's key of the link
+        uint64_t serial = 0;   // the link's m_strangerSerial while it is this entry's
+        uint32_t address = 0;  // source address, network order
+        uint32_t since = 0;    // when the link came (or, after a refused login, when it was last looked at)
     };
 
     bool AdmitsFrom(uint32_t address) const {

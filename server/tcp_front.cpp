@@ -91,8 +91,8 @@ void CTcpFront::AcceptAll() {
             [this](CTcpLink& l) { OnClosed(l); });
         CTcpLink* raw = link.get();
         raw->m_sourceAddress = peer.sin_addr.s_addr;
-        raw->m_strangerSerial = m_strangers.Add(uint64_t(reinterpret_cast<uintptr_t>(raw)), peer.sin_addr.s_addr,
-                                                m_loop.NowMs());
+        raw->m_strangerSerial =
+            m_strangers.Add(uint64_t(reinterpret_cast<uintptr_t>(raw)), peer.sin_addr.s_addr, m_loop.NowMs());
         m_links.emplace(raw, std::move(link));
         ++m_counters.m_tcpLinks;
         m_counters.m_tcpStrangers = int64_t(m_strangers.Count());

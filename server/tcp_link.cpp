@@ -1,12 +1,12 @@
 #include "server/tcp_link.h"
 
-#include "server/stranger_book.h"
-
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "server/stranger_book.h"
 
 namespace zq::server {
 

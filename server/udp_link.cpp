@@ -1,8 +1,8 @@
 #include "server/udp_link.h"
 
-#include "server/udp_front.h"
-
 #include <cstring>
+
+#include "server/udp_front.h"
 
 namespace zq::server {
 

@@ -54,7 +54,7 @@ public:
     // Bytes of heap the link holds beyond itself (its pieces).
     size_t HeldBytes() const;
 
-    uint32_t m_dueTick = 0;  // the front's wheel tick this link is filed under; 0 when none
+    uint32_t m_dueTick = 0;         // the front's wheel tick this link is filed under; 0 when none
     uint64_t m_strangerSerial = 0;  // its entry in the front's stranger book while it has not logged in
     bool m_loginTried = false;      // a LoginRequest was answered on it (it may stay past the deadline)
 
