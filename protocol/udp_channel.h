@@ -13,7 +13,7 @@
 
 namespace zq {
 
-// Accepted connections that have delivered no frame yet; a client has a handful of real peers at a time.
+// Accepted connections that have brought no whole frame yet; a client has a handful of real peers at a time.
 inline constexpr size_t kMaxUnprovenConnections = 32;
 
 // The client's UDP channel: its sockets and reliable connections. No thread, never blocks; time comes only
@@ -71,7 +71,7 @@ private:
     void ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted);
     void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, const uint8_t* datagram,
                            PollResult& result);
-    // Closes the oldest accepted connection that has delivered nothing when the cap is reached.
+    // Closes the oldest accepted connection that has brought no frame when the cap is reached.
     void EvictUnprovenBeyondCap(PollResult& result);
 
     std::list<std::unique_ptr<CUdpConnection>> m_connections;

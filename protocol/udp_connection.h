@@ -53,10 +53,9 @@ public:
         m_acceptedAt = clock;
         std::memcpy(m_opening, opening, sizeof m_opening);
     }
-    bool Accepted() const { return m_accepted; }
     // Whether `connect` can only be a late copy of the one that opened this connection: it came less than
-    // `ms` after it, with the same bytes, and nothing has been sent on the connection yet. Once a data
-    // piece arrived, the other side has moved on, and a connect from it is a new connection.
+    // `ms` after it, with the same bytes, and no data piece has arrived on the connection yet. Once one
+    // has, the other side has moved on, and a connect from it is a new connection.
     bool IsCopyOfOpening(uint32_t clock, uint32_t ms, const uint8_t* connect) const {
         return m_accepted && !m_dataReceived && uint32_t(clock - m_acceptedAt) < ms &&
                std::memcmp(connect, m_opening, sizeof m_opening) == 0;
