@@ -13,6 +13,9 @@
 
 namespace zq {
 
+// Accepted connections that have brought no whole frame yet; a client has a handful of real peers at a time.
+inline constexpr size_t kMaxUnprovenConnections = 32;
+
 // The client's UDP channel: its sockets and reliable connections. No thread, never blocks; time comes only
 // from Start, SetClock and Poll.
 class CUdpChannel {
@@ -40,8 +43,8 @@ public:
     void SetClock(uint32_t now);
     PollResult Poll(uint32_t now);
 
-    // Replaces any connection to the same endpoint and sends a connect datagram from `socket` (the main
-    // socket when none is given).
+    // Replaces any connection to the same endpoint (closing it first) and sends a connect datagram from
+    // `socket` (the main socket when none is given).
     CUdpConnection* OpenConnection(std::string_view address, int port, DatagramSocket socket = kNoSocket);
     // Sends on the connection to address:port; none (nothing sent) when there is no such connection.
     CUdpConnection* SendTo(const uint8_t* bytes, size_t length, std::string_view address, int port);
@@ -66,7 +69,10 @@ private:
     void RemoveFromIndex(CUdpConnection* connection);
     void CloseSockets();
     void ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted);
-    void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, PollResult& result);
+    void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, const uint8_t* datagram,
+                           PollResult& result);
+    // Closes the oldest accepted connection that has brought no frame when the cap is reached.
+    void EvictUnprovenBeyondCap(PollResult& result);
 
     std::list<std::unique_ptr<CUdpConnection>> m_connections;
     DatagramSocket m_mainSocket = kNoSocket;

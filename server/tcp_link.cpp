@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/stranger_book.h"
+
 namespace zq::server {
 
 namespace {
@@ -67,7 +69,9 @@ void CTcpLink::ReadAll() {
         size_t offset = 0;
         while (size - offset >= kFrameHeaderSize && !m_closing) {
             const uint32_t length = LoadU32(data + offset);
-            if (length < kFrameHeaderSize || length > kMaxTcpFrame) return Close();
+            // Before a login only a LoginRequest is of use: nobody can make the server hold more.
+            const uint32_t limit = m_userId ? kMaxTcpFrame : kMaxStrangerTcpFrame;
+            if (length < kFrameHeaderSize || length > limit) return Close();
             if (size - offset < length) break;
             std::unique_ptr<CPackage> frame = CPackage::FromBytes(data + offset, length);
             offset += length;
@@ -79,7 +83,11 @@ void CTcpLink::ReadAll() {
         } else if (offset > 0) {
             m_in.erase(m_in.begin(), m_in.begin() + long(offset));
         }
-        if (m_in.empty()) std::vector<uint8_t>().swap(m_in);
+        if (m_in.empty()) {
+            std::vector<uint8_t>().swap(m_in);
+        } else if (m_userId == 0 && m_in.capacity() > kMaxStrangerTcpFrame) {
+            m_in.shrink_to_fit();  // a read chunk passed through; a stranger keeps only its partial frame
+        }
         if (size_t(n) < sizeof chunk) return;  // the socket is drained
     }
 }

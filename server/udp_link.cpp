@@ -1,5 +1,7 @@
 #include "server/udp_link.h"
 
+#include <cstring>
+
 #include "server/udp_front.h"
 
 namespace zq::server {
@@ -30,7 +32,7 @@ void CUdpLink::SendFrame(const uint8_t* frame, size_t length) {
     if (!QueuePieces(frame, length)) return;
     SendDuePieces();
     // A receiver that stops acknowledging cannot hold more than this: the connection breaks instead.
-    if (m_sendMap.size() > kMaxMapPieces) {
+    if (m_sendMap.size() > PieceBudget()) {
         m_state = kStateBroken;
         m_front.LinkBroke(*this);
         return;
@@ -51,8 +53,9 @@ bool CUdpLink::OnDatagram(const uint8_t* bytes, size_t length) {
         return false;
     }
     if (header.type != kDatagramData) return false;
+    m_dataReceived = true;
     AcceptPiece(header, bytes, length);
-    if (m_receiveMap.size() > kMaxMapPieces) m_state = kStateBroken;
+    if (m_receiveMap.size() > PieceBudget()) m_state = kStateBroken;
     return true;
 }
 
@@ -71,7 +74,7 @@ void CUdpLink::Tick(uint32_t now) {
 
 void CUdpLink::CheckHealth() {
     if (m_state != kStateConnected) return;
-    if (m_sendMap.size() > kMaxMapPieces || m_receiveMap.size() > kMaxMapPieces ||
+    if (m_sendMap.size() > PieceBudget() || m_receiveMap.size() > PieceBudget() ||
         uint32_t(m_clock - m_lastAlive) > kSilenceLimitMs) {
         m_state = kStateBroken;
         return;
@@ -102,6 +105,25 @@ size_t CUdpLink::SendRoom() const {
 bool CUdpLink::Delivered(uint64_t mark) const {
     // Pieces leave the send map only through their ack, so everything below the lowest one left is acknowledged.
     return m_sendMap.empty() || int32_t(m_sendMap.begin()->first - uint32_t(mark)) >= 0;
+}
+
+bool CUdpLink::IsCopyOfOpening(uint32_t now, const uint8_t* connect) const {
+    return !m_dataReceived && uint32_t(now - m_createdAt) <= kConnectTimeoutMs &&
+           std::memcmp(connect, m_opening, sizeof m_opening) == 0;
+}
+
+void CUdpLink::SetOpening(const uint8_t* connect) { std::memcpy(m_opening, connect, sizeof m_opening); }
+
+bool CUdpLink::Healthy() const {
+    if (m_userId == 0 || m_state != kStateConnected || m_closing) return false;
+    // Heard from within two keep-alive intervals, and nothing of ours waits for a second send.
+    if (uint32_t(m_clock - m_lastAlive) > 2 * kKeepAliveIntervalMs) return false;
+    return m_sendMap.empty() || m_sendMap.begin()->second.resendCount == 0;
+}
+
+size_t CUdpLink::HeldBytes() const {
+    constexpr size_t kNode = 48;  // a map node's own bookkeeping, roughly
+    return m_sendMap.size() * (sizeof(SendPiece) + kNode) + m_receiveMap.size() * (sizeof(ReceivePiece) + kNode);
 }
 
 void CUdpLink::Close() {
