@@ -188,6 +188,7 @@ void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vec
         const uint8_t* bytes = slot.buffer;
         const uint8_t type = bytes[0];
         if (type == kDatagramConnect) {
+            if (m_connectFilter && !m_connectFilter(socket, address, port)) continue;
             OnConnectDatagram(socket, address, port, result);
             continue;
         }
