@@ -122,7 +122,7 @@ struct Player {
     std::string Id() const { return std::to_string(id); }
 };
 
-// A host on c1's network with a UDP channel of its own, which the test pumps in real time.
+// A socket on a host beside c1, with a UDP channel of its own that the test pumps in real time.
 struct Intruder {
     explicit Intruder(const std::string& space) {
         // Sockets belong to the namespace of the thread that opens them.
@@ -132,16 +132,18 @@ struct Intruder {
         }).join();
         origin = std::chrono::steady_clock::now();
     }
-    void PumpFor(std::chrono::milliseconds span) {
+    void Pump() {
+        const uint32_t now = uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
+        channel.SetClock(now);
+        CUdpChannel::PollResult r = channel.Poll(now);
+        for (CUdpConnection* c : r.holdingData)
+            while (auto f = c->NextFrame()) codes.push_back(f->Code());
+    }
+    static void PumpAll(std::vector<std::unique_ptr<Intruder>>& all, std::chrono::milliseconds span) {
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) {
-            const uint32_t now = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now() - origin)
-                                              .count());
-            channel.SetClock(now);
-            CUdpChannel::PollResult r = channel.Poll(now);
-            for (CUdpConnection* c : r.holdingData)
-                while (auto f = c->NextFrame()) codes.push_back(f->Code());
+            for (auto& one : all) one->Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -275,34 +277,40 @@ TEST_F(PeerAcrossNat, EndpointIndependentNatsConnectDirectlyAndAHostOnTheLanCann
     ASSERT_TRUE(ServerBarrier(m_b, m_a) && ServerBarrier(m_a, m_b));
     EXPECT_EQ(Relayed(), relayed) << "the chat went over the direct link";
 
-    // A host beside c1 learns the client's UDP ports (the probe sockets among them) and dials every one: it
-    // speaks for b, claims b's record with PeerHello, and waits for a's lines.
-    Intruder intruder(m_lab.Name("lan"));
-    ASSERT_TRUE(intruder.started);
+    // A host beside c1 learns the client's UDP ports (the probe sockets among them) and dials every one, from a
+    // socket of its own each: it speaks for b, claims b's record with PeerHello, and waits for a's lines.
     const std::vector<int> ports = UdpPortsOf(m_a.client->Pid());
     ASSERT_GE(ports.size(), 2u) << "the main socket and at least one probe socket";
-    std::vector<CUdpConnection*> dialled;
-    for (int port : ports) dialled.push_back(intruder.channel.OpenConnection("192.168.1.2", port));
-    intruder.PumpFor(std::chrono::milliseconds(1000));
-    int accepted = 0;
-    for (const auto& c : intruder.channel.Connections()) {
-        if (c->State() != kStateConnected) continue;
-        ++accepted;
-        InstantMessage forged{.m_senderId = m_b.id, .m_receiverId = m_a.id, .m_text = "forged-line", .m_sequence = 1};
-        intruder.Send(*c, *forged.Encode());
-        intruder.Send(*c, *PeerHello{m_b.id}.Encode());
+    std::vector<std::unique_ptr<Intruder>> intruders;
+    for (int port : ports) {
+        intruders.push_back(std::make_unique<Intruder>(m_lab.Name("lan")));
+        ASSERT_TRUE(intruders.back()->started);
+        intruders.back()->channel.OpenConnection("192.168.1.2", port);
     }
-    EXPECT_LE(accepted, 1) << "only the main socket, whose connections belong to nobody, takes a connect";
-    intruder.PumpFor(std::chrono::milliseconds(1000));
+    Intruder::PumpAll(intruders, std::chrono::milliseconds(1000));
+    int accepted = 0;
+    for (auto& intruder : intruders) {
+        for (const auto& c : intruder->channel.Connections()) {
+            if (c->State() != kStateConnected) continue;
+            ++accepted;
+            InstantMessage forged{.m_senderId = m_b.id, .m_receiverId = m_a.id, .m_text = "forged-line", .m_sequence = 1};
+            intruder->Send(*c, *forged.Encode());
+            intruder->Send(*c, *PeerHello{m_b.id}.Encode());
+        }
+    }
+    EXPECT_EQ(accepted, 1) << "only the main socket, whose connections belong to nobody, takes a connect";
+    Intruder::PumpAll(intruders, std::chrono::milliseconds(1000));
 
     ASSERT_TRUE(Say(m_a, m_b, "after-the-intruder")) << Outputs();
     ASSERT_TRUE(Say(m_b, m_a, "still-bob")) << Outputs();
     ASSERT_TRUE(ServerBarrier(m_b, m_a) && ServerBarrier(m_a, m_b));
     EXPECT_EQ(Relayed(), relayed) << "still the direct link";
-    intruder.PumpFor(std::chrono::milliseconds(300));
-    for (uint32_t code : intruder.codes) {
-        EXPECT_NE(code, msgcode::kInstantMessage) << "a line reached the intruder";
-        EXPECT_NE(code, msgcode::kPeerHello) << "the intruder was greeted";
+    Intruder::PumpAll(intruders, std::chrono::milliseconds(300));
+    for (auto& intruder : intruders) {
+        for (uint32_t code : intruder->codes) {
+            EXPECT_NE(code, msgcode::kInstantMessage) << "a line reached the intruder";
+            EXPECT_NE(code, msgcode::kPeerHello) << "the intruder was greeted";
+        }
     }
     EXPECT_FALSE(Contains(m_a.client->Output(), "forged-line")) << m_a.client->Output();
 }

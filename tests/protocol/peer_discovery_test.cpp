@@ -346,25 +346,35 @@ TEST_F(PeerDiscoveryTest, ThirdSocketCanNeitherSpeakForTheFriendNorTakeHisLines)
     ASSERT_EQ(Record(kFriend).m_peerPort, peer.channel.LocalPort());
     Record(kFriend).m_online = 1;
 
+    // One socket at the probe socket, another at the main socket (the channel knows connections by their
+    // remote endpoint, so one socket would reach only one of them).
     FarEnd& intruder = second;
+    FarEnd atMainEnd;
+    auto tick = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            Tick();
+            atMainEnd.Pump();
+        }
+    };
     CUdpConnection* atProbe = intruder.channel.OpenConnection("127.0.0.1", probePort);
-    CUdpConnection* atMain = intruder.channel.OpenConnection("127.0.0.1", dlg.UdpChannel().LocalPort());
-    Tick(3);
+    CUdpConnection* atMain = atMainEnd.channel.OpenConnection("127.0.0.1", dlg.UdpChannel().LocalPort());
+    tick(3);
     EXPECT_EQ(atProbe->State(), kStateConnecting) << "refused on the probe socket";
     ASSERT_EQ(atMain->State(), kStateConnected);
-    EXPECT_TRUE(intruder.Of(msgcode::kPeerHello).empty()) << "nobody's connection is not greeted";
+    EXPECT_TRUE(atMainEnd.Of(msgcode::kPeerHello).empty()) << "nobody's connection is not greeted";
 
-    intruder.Send(*atMain, *InstantMessage{.m_senderId = kFriend, .m_receiverId = kOwn, .m_text = "forged"}.Encode());
-    intruder.Send(*atMain, *PeerHello{kFriend}.Encode());
-    Tick(3);
+    atMainEnd.Send(*atMain, *InstantMessage{.m_senderId = kFriend, .m_receiverId = kOwn, .m_text = "forged"}.Encode());
+    atMainEnd.Send(*atMain, *PeerHello{kFriend}.Encode());
+    tick(3);
     EXPECT_EQ(dlg.ChatWindows().Find(kFriend), nullptr) << "the forged line was not taken as the friend's";
     EXPECT_TRUE(dlg.Delivery().UnreadQueue().Empty());
     EXPECT_EQ(Record(kFriend).m_peerPort, peer.channel.LocalPort()) << "the friend was not repointed";
 
     dlg.Delivery().SendInstantMessage(kFriend, "for the friend only", 0, 0, 0, 180);
-    Tick(3);
+    tick(3);
     EXPECT_EQ(peer.Of(msgcode::kInstantMessage).size(), 1u);
     EXPECT_TRUE(intruder.Of(msgcode::kInstantMessage).empty());
+    EXPECT_TRUE(atMainEnd.Of(msgcode::kInstantMessage).empty());
     EXPECT_TRUE(server.Of(msgcode::kInstantMessage).empty()) << "it went over the direct link";
 }
 
