@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,20 @@ namespace zq::test {
 
 namespace {
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Namespaces left by a test run that was killed: named zq<pid>-..., with that process gone.
+void RemoveStale() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.find('-');
+        if (name.rfind("zq", 0) != 0 || dash == std::string::npos || dash == 2) continue;
+        const std::string pid = name.substr(2, dash - 2);
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::filesystem::exists("/proc/" + pid, error)) continue;
+        Shell("ip netns del " + name + " 2>/dev/null");
+    }
+}
 }  // namespace
 
 CNetNamespaces::CNetNamespaces() : m_prefix("zq" + std::to_string(::getpid()) + "-") {}
@@ -35,6 +50,7 @@ std::string CNetNamespaces::Unavailable() {
 }
 
 bool CNetNamespaces::Add(const std::vector<std::string>& names) {
+    RemoveStale();
     for (const std::string& name : names) {
         if (!Shell("ip netns add " + Name(name))) return false;
         m_made.push_back(Name(name));
