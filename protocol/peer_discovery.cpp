@@ -29,8 +29,9 @@ void CPeerDiscovery::Register() {
     });
     dispatcher.SetPeerCheck(
         [this](const CFrameOrigin& origin, int32_t namedUserId) { return IsPeerUser(origin, namedUserId); });
-    m_session.Channel().SetConnectFilter(
-        [this](DatagramSocket socket, std::string_view address, int port) { return AcceptsConnect(socket, address, port); });
+    m_session.Channel().SetConnectFilter([this](DatagramSocket socket, std::string_view address, int port) {
+        return AcceptsConnect(socket, address, port);
+    });
 }
 
 void CPeerDiscovery::StartEndpointProbe(const CFriendInfo& record) {
@@ -182,8 +183,7 @@ bool CPeerDiscovery::AcceptsConnect(DatagramSocket socket, std::string_view addr
     if (!m_socketUsers.contains(socket)) return true;
     const auto announced = m_announced.find(socket);
     // Before the announcement nobody may connect: the dial that follows it makes the link.
-    return announced != m_announced.end() && announced->second.m_address == address &&
-           announced->second.m_port == port;
+    return announced != m_announced.end() && announced->second.m_address == address && announced->second.m_port == port;
 }
 
 bool CPeerDiscovery::FromRendezvous(const std::string& address, int port) const {

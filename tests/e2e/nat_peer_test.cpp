@@ -54,7 +54,7 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 std::string Topology(bool symmetricSecond) {
-    std::string script = R"(
+    const std::string script = R"(
 for n in {pub} {nat1} {nat2} {c1} {c2} {lan}; do ip -n $n link set lo up; done
 ip -n {pub} link add w1 type veth peer name wan netns {nat1}
 ip -n {pub} link add w2 type veth peer name wan netns {nat2}
@@ -83,14 +83,15 @@ ip -n {lan} route add default via 192.168.3.1
 ip -n {c2} route add default via 192.168.2.1
 for n in {pub} {nat1} {nat2}; do ip netns exec $n sh -c 'echo 1 > /proc/sys/net/ipv4/ip_forward'; done
 for n in {nat1} {nat2}; do
-    ip netns exec $n nft 'add table ip zq; add chain ip zq in { type filter hook input priority filter; }; add rule ip zq in iifname "wan" ct state new drop'
+    ip netns exec $n nft add table ip zq
+    ip netns exec $n nft 'add chain ip zq in { type filter hook input priority filter; }'
+    ip netns exec $n nft add rule ip zq in iifname wan ct state new drop
+    ip netns exec $n nft 'add chain ip zq post { type nat hook postrouting priority srcnat; }'
 done
-ip netns exec {nat1} nft 'add chain ip zq post { type nat hook postrouting priority srcnat; }; add rule ip zq post oifname "wan" masquerade'
+ip netns exec {nat1} nft add rule ip zq post oifname wan masquerade
+ip netns exec {nat2} nft add rule ip zq post oifname wan masquerade $secondMode
 )";
-    script += std::string("ip netns exec {nat2} nft 'add chain ip zq post { type nat hook postrouting priority srcnat; }; "
-                          "add rule ip zq post oifname \"wan\" masquerade") +
-              (symmetricSecond ? " fully-random'" : "'") + "\n";
-    return script;
+    return std::string("secondMode=") + (symmetricSecond ? "fully-random" : "") + "\n" + script;
 }
 
 // The local UDP ports of every socket in a process's network namespace (/proc/PID/net/udp).
@@ -209,7 +210,8 @@ protected:
     static bool WaitFriendOnline(Player& p, const Player& other) {
         if (!p.client->Write("tree")) return false;
         const std::string entry = other.nickname + "(" + other.Id() + ",online)";
-        return p.client->WaitForLine([&](const std::string& l) { return StartsWith(l, "tree: ") && Contains(l, entry); })
+        return p.client
+            ->WaitForLine([&](const std::string& l) { return StartsWith(l, "tree: ") && Contains(l, entry); })
             .has_value();
     }
 
@@ -293,7 +295,8 @@ TEST_F(PeerAcrossNat, EndpointIndependentNatsConnectDirectlyAndAHostOnTheLanCann
         for (const auto& c : intruder->channel.Connections()) {
             if (c->State() != kStateConnected) continue;
             ++accepted;
-            InstantMessage forged{.m_senderId = m_b.id, .m_receiverId = m_a.id, .m_text = "forged-line", .m_sequence = 1};
+            InstantMessage forged{
+                .m_senderId = m_b.id, .m_receiverId = m_a.id, .m_text = "forged-line", .m_sequence = 1};
             intruder->Send(*c, *forged.Encode());
             intruder->Send(*c, *PeerHello{m_b.id}.Encode());
         }
