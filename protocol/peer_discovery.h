@@ -21,9 +21,10 @@ namespace zq {
 class CFriendInfo;
 class CUdpConnection;
 
-// Owns the probe sockets until their first datagram; an answered one then belongs to the channel, and this
-// class only remembers the user its answer was filed under. Time is the event loop's (timer 11, this object
-// as owner).
+// Owns the probe sockets until the rendezvous server answers; an answered one then belongs to the channel, and
+// this class remembers the user its answer was filed under, the endpoint the friend server announced for that
+// user, and which connection was made for whom. Whoever else learns a probe port can neither answer the probe
+// nor connect to the socket. Time is the event loop's (timer 11, this object as owner).
 class CPeerDiscovery {
 public:
     static constexpr int kAnnounceTimer = 11;
