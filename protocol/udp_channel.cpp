@@ -207,6 +207,7 @@ void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vec
         const uint8_t* bytes = slot.buffer;
         const uint8_t type = bytes[0];
         if (type == kDatagramConnect) {
+            if (m_connectFilter && !m_connectFilter(socket, address, port)) continue;
             OnConnectDatagram(socket, address, port, bytes, result);
             continue;
         }

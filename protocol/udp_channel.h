@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ public:
     // The connection with this handle while it belongs to the channel, else none.
     CUdpConnection* FindByHandle(uint32_t handle) const;
     void AdoptSocket(DatagramSocket socket);
+    // Asked before a connect datagram opens a connection on `socket`; a refused connect is dropped unanswered.
+    using ConnectFilter = std::function<bool(DatagramSocket socket, std::string_view address, int port)>;
+    void SetConnectFilter(ConnectFilter filter) { m_connectFilter = std::move(filter); }
     // Moves a connection to a new remote endpoint and keeps the index in step.
     void SetRemote(CUdpConnection& connection, std::string_view address, int port);
 
@@ -83,6 +87,7 @@ private:
     uint32_t m_nextHandle = 1;
     std::vector<uint8_t> m_buffers;    // one read buffer of kDatagramReadBuffer bytes per datagram of a poll
     std::vector<DatagramSlot> m_slots;
+    ConnectFilter m_connectFilter;
 };
 
 }  // namespace zq

@@ -13,6 +13,7 @@
 #include "core/server_config.h"
 #include "platform/blocking_tcp.h"
 #include "platform/gbk_text.h"
+#include "server/probe_rate_limit.h"
 #include "support/raw_udp_socket.h"
 #include "support/server_process.h"
 #include "support/wire_client.h"
@@ -1185,6 +1186,28 @@ TEST_F(ServerE2eTest, RendezvousAnswersEachProbeWithItsSourceEndpoint) {
         EXPECT_EQ(body.m_publicPort, c.socket->Port());
         EXPECT_FALSE(c.socket->Receive()) << "one answer per probe";
     }
+}
+
+// A flood of probes from one address gets its burst answered and then only the slow refill: the server is no
+// reflector. Sent in small rounds so that no socket buffer drops what the test counts.
+TEST_F(ServerE2eTest, RendezvousAnswersOneSourceOnlyUpToItsRateLimit) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    CRawUdpSocket flooder;
+    auto probe = EndpointProbeFromClient{Id("bob")}.Encode();
+    const uint8_t* bytes = probe->Finish();
+    auto round = [&](int probes, int waitMs) {
+        for (int i = 0; i < probes; ++i) EXPECT_TRUE(flooder.SendTo(m_server.RendezvousPort(), bytes, probe->Length()));
+        int answers = 0;
+        while (answers < probes && ReceiveWithin(flooder, waitMs)) ++answers;
+        return answers;
+    };
+    constexpr int kRound = 16;
+    int burst = 0;
+    for (int i = 0; i < int(server::CProbeRateLimit::kBurst) / kRound; ++i) burst += round(kRound, 5000);
+    EXPECT_EQ(burst, int(server::CProbeRateLimit::kBurst));
+    int beyond = 0;
+    for (int i = 0; i < 6; ++i) beyond += round(kRound, 100);
+    EXPECT_LT(beyond, 6 * kRound / 2) << "only what the steady rate refilled meanwhile";
 }
 
 TEST_F(ServerE2eTest, TcpFramesAbove64KiBCloseTheLink) {

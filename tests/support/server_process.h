@@ -50,6 +50,9 @@ public:
     // "--no-udp" closes the UDP friend port); true once the ready line came (within 10 s).
     bool Start();
     void SetServeOptions(std::vector<std::string> options) { m_serveOptions = std::move(options); }
+    // The address the server binds and names in its configuration document, and the tests reach it at.
+    void SetHost(std::string host) { m_host = std::move(host); }
+    const std::string& Host() const { return m_host; }
     // The ports of the last start, as options: a restart with them keeps the clients' addresses valid.
     std::vector<std::string> SamePorts() const {
         return {"--port", std::to_string(m_tcpPort), "--rendezvous-port", std::to_string(m_rendezvousPort),
@@ -94,6 +97,7 @@ private:
     std::string m_readyLine;
     std::string m_lastToolErrors;
     std::vector<std::string> m_serveOptions;
+    std::string m_host = "127.0.0.1";
     int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0;
 };
 
