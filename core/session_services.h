@@ -4,6 +4,7 @@
 // window, and reaches the others only through the few calls named in their headers.
 
 #include <cstdint>
+#include <string>
 
 #include "core/own_profile.h"
 #include "core/package.h"
@@ -59,6 +60,9 @@ public:
     // The two senders: each finishes the frame; the caller keeps it.
     virtual void SendToServer(CPackage& frame) = 0;
     virtual void SendToHall(CPackage& frame) = 0;
+    // A chat line the user typed, handed to delivery (the chat windows sit below it and reach it only here).
+    virtual void SendInstantMessage(int32_t friendId, const std::string& text, int32_t red, int32_t green,
+                                    int32_t blue, int32_t height) = 0;
 
     // The main window: show it normally and bring it to the front; ForceForeground of the hall link.
     virtual void ShowMainWindow() = 0;

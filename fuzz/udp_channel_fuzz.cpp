@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/udp_channel.h"
+#include "transport/udp_channel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/reliable_link.h"
+#include "transport/reliable_link.h"
 #include "server/client_link.h"
 #include "server/stranger_book.h"
 

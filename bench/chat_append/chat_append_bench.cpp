@@ -20,9 +20,9 @@
 #include "platform/gbk_text.h"
 #include "ui/messaging/history_dlg.h"
 #include "ui/messaging/history_file.h"
-#include "ui/messaging/qt/face_pictures.h"
-#include "ui/messaging/qt/rich_edit_ctrl_ex.h"
-#include "ui/shell/qt/qt_event_loop.h"
+#include "frontends/qt/messaging/face_pictures.h"
+#include "frontends/qt/messaging/rich_edit_ctrl_ex.h"
+#include "frontends/qt/shell/qt_event_loop.h"
 
 namespace zq::bench {
 namespace {

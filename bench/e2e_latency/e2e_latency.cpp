@@ -203,7 +203,7 @@ bool StartClient(Client& c, const std::string& root, const std::string& name, co
                                                  {"ZQ_RUNTIME_DIR", c.folder + "runtime"},
                                                  {"XDG_CONFIG_HOME", c.folder + "config"},
                                                  {"XDG_DATA_HOME", c.folder + "config"}};
-    if (!c.text.Start({Binary("ui/text/zq-text"), "--no"}, env, c.folder + "text.log", true, true)) return false;
+    if (!c.text.Start({Binary("frontends/text/zq-text"), "--no"}, env, c.folder + "text.log", true, true)) return false;
     c.text.SetTranscript(c.folder + "text.out");
     // The hall keeps its standard input open: the link stays while it runs.
     return c.hall.Start({Binary("tools/hall/zq-hall"), "--server", "http://127.0.0.1:" + std::to_string(httpPort),
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;  // leaves the folders for a look
     using namespace zq::bench;
     ::signal(SIGPIPE, SIG_IGN);
-    for (const char* program : {"server/zq-server", "tools/hall/zq-hall", "ui/text/zq-text"})
+    for (const char* program : {"server/zq-server", "tools/hall/zq-hall", "frontends/text/zq-text"})
         if (::access(Binary(program).c_str(), X_OK) != 0) {
             std::printf("missing %s\n", Binary(program).c_str());
             return 1;

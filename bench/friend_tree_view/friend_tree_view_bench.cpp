@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/shell/qt/qt_event_loop.h"
-#include "ui/shell/qt/skinned_friend_tree.h"
+#include "frontends/qt/shell/qt_event_loop.h"
+#include "frontends/qt/shell/skinned_friend_tree.h"
 
 namespace zq::bench {
 namespace {

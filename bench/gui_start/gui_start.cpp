@@ -157,7 +157,7 @@ std::optional<ZqStart> StartZq(Session& s, std::unique_ptr<CGuiProcess>* keep = 
     auto hall = std::make_unique<CGuiProcess>(
         Bin("tools/hall/zq-hall"),
         std::vector<std::string>{"--server", s.http, "--account", "alice", "--password", kPassword, "--client",
-                                 Bin("ui/shell/qt/zq")},
+                                 Bin("frontends/qt/zq")},
         s.Env(folder));
     const auto signedIn = hall->WaitFor([](const std::string& l) { return StartsWith(l, "signed in"); }, kWait);
     const auto linkUp = hall->WaitFor([](const std::string& l) { return l == "link up"; }, kWait);
@@ -209,7 +209,7 @@ int Unmeasured(const std::string& why) {
 }  // namespace
 
 int main() {
-    for (const char* program : {"ui/shell/qt/zq", "tools/hall/zq-hall", "server/zq-server",
+    for (const char* program : {"frontends/qt/zq", "tools/hall/zq-hall", "server/zq-server",
                                 "bench/gui_start/helpers/gui_start_qt_baseline"}) {
         if (::access(Bin(program).c_str(), X_OK) != 0) return Unmeasured(Bin(program) + " is not built");
     }

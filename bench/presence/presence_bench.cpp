@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/main_dlg.h"
+#include "client/main_dlg.h"
 #include "platform/hallipc/ipc_hall.h"
 #include "protocol/friend_info.h"
 #include "protocol/messages.h"

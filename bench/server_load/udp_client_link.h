@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protocol/reliable_link.h"
+#include "transport/reliable_link.h"
 
 namespace zq::bench {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "core/main_dlg.h"
+#include "client/main_dlg.h"
 #include "platform/bsd_datagram_socket.h"
 #include "platform/bsd_stream_socket.h"
 #include "platform/poll_event_loop.h"
@@ -127,7 +127,7 @@ BENCHMARK(BM_BusyTick)->Iterations(2000);
 
 // Voluntary context switches of an idle zq-text over a few seconds: each one is a wake-up of its loop.
 double IdleWakeupsPerSecond() {
-    const std::string binary = std::string(ZQ_BENCH_BINARY_DIR) + "/ui/text/zq-text";
+    const std::string binary = std::string(ZQ_BENCH_BINARY_DIR) + "/frontends/text/zq-text";
     if (::access(binary.c_str(), X_OK) != 0) return -1;
     const std::string folder = MakeFolder();
     std::ofstream(folder + "ZQ.ini") << "[common]\nSrvConfigXml=http://127.0.0.1:1/cfg\n";

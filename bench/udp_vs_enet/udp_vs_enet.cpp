@@ -23,7 +23,7 @@
 
 #include "core/package.h"
 #include "platform/bsd_datagram_socket.h"
-#include "protocol/udp_channel.h"
+#include "transport/udp_channel.h"
 #include "support/impairment_relay.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wire_client.h"
-#include "ui/text/line_process.h"
+#include "tests/frontends/text/line_process.h"
 
 namespace zq::test {
 namespace {
@@ -71,7 +71,7 @@ std::optional<Tree> ParseTree(const std::string& line) {
 class ZqEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_textBinary = Binary("ui/text/zq-text");
+        m_textBinary = Binary("frontends/text/zq-text");
         m_hallBinary = Binary("tools/hall/zq-hall");
         if (m_textBinary.empty() || m_hallBinary.empty() || CServerProcess::BinaryPath().empty())
             GTEST_SKIP() << "build zq-text, zq-server and zq-hall and run with ZQ_BINARY_DIR set to the build folder";

@@ -1,2 +1,2 @@
 // The line-reading process runner of the zq-text tests, built into this executable as well.
-#include "ui/text/line_process.cpp"
+#include "tests/frontends/text/line_process.cpp"

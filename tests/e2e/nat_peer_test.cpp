@@ -28,11 +28,11 @@
 
 #include "platform/bsd_datagram_socket.h"
 #include "protocol/messages.h"
-#include "protocol/udp_channel.h"
+#include "transport/udp_channel.h"
 #include "support/net_namespaces.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
-#include "ui/text/line_process.h"
+#include "tests/frontends/text/line_process.h"
 
 namespace zq::test {
 namespace {
@@ -163,7 +163,7 @@ struct Intruder {
 class PeerAcrossNat : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_textBinary = Binary("ui/text/zq-text");
+        m_textBinary = Binary("frontends/text/zq-text");
         m_hallBinary = Binary("tools/hall/zq-hall");
         if (m_textBinary.empty() || m_hallBinary.empty() || CServerProcess::BinaryPath().empty())
             GTEST_SKIP() << "build zq-text, zq-server and zq-hall and run with ZQ_BINARY_DIR set to the build folder";

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/server_config.h"
+#include "transport/server_config.h"
 #include "platform/blocking_tcp.h"
 #include "platform/gbk_text.h"
 #include "server/probe_rate_limit.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/main_dlg.h"
+#include "client/main_dlg.h"
 #include "platform/hallipc/ipc_hall.h"
 #include "protocol/messages.h"
 #include "support/main_dlg_ports.h"

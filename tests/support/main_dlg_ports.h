@@ -2,7 +2,7 @@
 // Every port of CMainDlg as a recording fake, with the real BSD sockets on loopback, for in-process tests
 // of the core: `CMainDlgPorts ports; CMainDlg dlg{ports.Ports()};`.
 
-#include "core/main_dlg.h"
+#include "client/main_dlg.h"
 #include "platform/bsd_datagram_socket.h"
 #include "platform/bsd_stream_socket.h"
 #include "support/manual_event_loop.h"

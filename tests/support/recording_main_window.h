@@ -8,7 +8,7 @@
 #include "core/ports/dialog_port.h"
 #include "core/ports/main_window_port.h"
 #include "core/ports/shell_port.h"
-#include "ui/shell/fake_dialog_view.h"
+#include "tests/ui/shell/fake_dialog_view.h"
 
 namespace zq::test {
 

@@ -5,7 +5,7 @@
 
 #include "ui/shell/windowless_skin_view.h"
 #include "support/recording_skin_window.h"
-#include "ui/shell/recording_settings_views.h"  // tests/ui/shell: the settings dialog's fakes
+#include "tests/ui/shell/recording_settings_views.h"  // tests/ui/shell: the settings dialog's fakes
 #include "ui/shell/shell_view_factory.h"
 
 namespace zq::test {

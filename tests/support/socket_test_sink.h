@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/client_socket.h"
+#include "transport/client_socket.h"
 
 namespace zq::test {
 

@@ -10,7 +10,7 @@
 #include "core/package.h"
 #include "platform/blocking_tcp.h"
 #include "protocol/messages.h"
-#include "protocol/udp_channel.h"
+#include "transport/udp_channel.h"
 
 namespace zq::test {
 

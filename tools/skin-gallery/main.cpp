@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "ui/shell/qt/skin_gallery.h"
+#include "frontends/qt/shell/skin_gallery.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

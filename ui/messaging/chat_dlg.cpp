@@ -3,11 +3,9 @@
 #include "core/package.h"
 #include "core/ports/event_loop.h"
 #include "core/ports/notice_port.h"
-#include "core/user_paths.h"
+#include "config/user_paths.h"
 #include "platform/gbk_text.h"
-#include "protocol/delivery.h"
 #include "protocol/messages.h"
-#include "protocol/pending_message.h"
 #include "ui/messaging/chat_view_factory.h"
 #include "ui/messaging/messaging_texts.h"
 #include "ui/shell/friend_tree.h"
@@ -209,7 +207,7 @@ void CChatDlg::SendCurrentText() {
             m_session.Notices().ShowNotice(MessagingTexts::NotAFriend());
         } else if (UserLetsItGo(typed)) {
             m_view.AppendMessage(ChatHeader(own.m_nickname, m_wallClock()), text, m_ownStyle);
-            m_session.Delivery().SendInstantMessage(m_friendId, text, m_ownStyle.m_colour.r, m_ownStyle.m_colour.g,
+            m_session.SendInstantMessage(m_friendId, text, m_ownStyle.m_colour.r, m_ownStyle.m_colour.g,
                                                     m_ownStyle.m_colour.b, m_ownStyle.m_height);
             AddHistoryRecord(own.m_userId, m_friendId, own.m_nickname, text);
             m_inputText.clear();
@@ -269,12 +267,12 @@ void CChatDlg::ShowIncomingMessage(int32_t senderId, const std::string& senderNa
     m_view.AppendMessage(ChatHeader(senderName, m_wallClock()), text, style);
 }
 
-void CChatDlg::ShowUndeliveredNotice(const CPendingMessage& pending) {
+void CChatDlg::ShowUndeliveredNotice(const std::string& sentText) {
     ChatTextStyle style;
     style.m_face = MessagingTexts::FontFace();
     style.m_height = kNoticeHeight;
     style.m_colour = {0, 0, 255};
-    m_view.AppendMessage({}, FormatText(MessagingTexts::Undelivered(), pending.m_text), style);
+    m_view.AppendMessage({}, FormatText(MessagingTexts::Undelivered(), sentText), style);
 }
 
 void CChatDlg::CreateViewer() {

@@ -14,7 +14,6 @@
 namespace zq {
 
 class IChatViewFactory;
-class CPendingMessage;
 struct GbkEncoding;
 
 // The conversation window with one friend: chat mode (display above the input, lines go through the
@@ -81,7 +80,8 @@ public:
 
     void ShowIncomingMessage(int32_t senderId, const std::string& senderName, const std::string& text, int32_t red,
                              int32_t green, int32_t blue, int32_t height);
-    void ShowUndeliveredNotice(const CPendingMessage& pending);
+    // The text of an InstantMessage the friend did not acknowledge in time.
+    void ShowUndeliveredNotice(const std::string& sentText);
 
     // The main window's "查看聊天记录": save, create or reload the viewer, show it under the window.
     void ShowHistory();

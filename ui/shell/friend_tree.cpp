@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/user_paths.h"
+#include "config/user_paths.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
 

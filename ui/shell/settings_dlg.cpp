@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/user_paths.h"
+#include "config/user_paths.h"
 #include "platform/ini_file.h"
 #include "protocol/messages.h"
 #include "ui/shell/shell_texts.h"

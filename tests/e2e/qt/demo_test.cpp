@@ -17,7 +17,7 @@ using test::CTempFolder;
 TEST(ZqDemo, WithoutADisplaySavesTheBuddyListTrayMenuAndChatScreenshots) {
     const char* source = std::getenv("ZQ_SOURCE_DIR");
     const char* build = std::getenv("ZQ_BINARY_DIR");
-    if (!source || !build || BuiltProgram("ui/shell/qt/zq").empty() || BuiltProgram("tests/zq-xdriver").empty() ||
+    if (!source || !build || BuiltProgram("frontends/qt/zq").empty() || BuiltProgram("tests/zq-xdriver").empty() ||
         BuiltProgram("tools/demo-friend/zq-demo-friend").empty())
         GTEST_SKIP() << "build zq, zq-xdriver and zq-demo-friend first";
     CTempFolder folder;

@@ -33,7 +33,7 @@ bool Executable(const fs::path& path) { return ::access(path.c_str(), X_OK) == 0
 
 TEST(ZqInstall, PutsEverythingUnderThePrefixAndTheInstalledClientReadsIt) {
     const char* build = std::getenv("ZQ_BINARY_DIR");
-    if (!build || BuiltProgram("ui/shell/qt/zq").empty() || BuiltProgram("tools/hall/zq-hall").empty())
+    if (!build || BuiltProgram("frontends/qt/zq").empty() || BuiltProgram("tools/hall/zq-hall").empty())
         GTEST_SKIP() << "build zq and zq-hall first";
     CTempFolder prefix;
     CGuiProcess install(ZQ_CMAKE_COMMAND, {"--install", build, "--prefix", prefix.Path()});

@@ -1,2 +1,2 @@
 // The line-reading process runner of the zq-text tests, for the terminal friend of these runs.
-#include "ui/text/line_process.cpp"
+#include "tests/frontends/text/line_process.cpp"

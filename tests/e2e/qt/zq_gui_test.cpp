@@ -10,12 +10,12 @@
 #include <string>
 
 #include "support/server_process.h"
-#include "ui/messaging/qt/face_pictures.h"
+#include "frontends/qt/messaging/face_pictures.h"
 #include "ui/shell/resource_catalog.h"
 #include "support/temp_folder.h"
 #include "tests/e2e/qt/x11/gui_process.h"
 #include "tests/e2e/qt/x11/x_session.h"
-#include "ui/text/line_process.h"
+#include "tests/frontends/text/line_process.h"
 
 namespace zq::gui {
 namespace {
@@ -84,9 +84,9 @@ struct GuiPlayer {
 class ZqGuiEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_zq = BuiltProgram("ui/shell/qt/zq");
+        m_zq = BuiltProgram("frontends/qt/zq");
         m_hallBinary = BuiltProgram("tools/hall/zq-hall");
-        m_textBinary = BuiltProgram("ui/text/zq-text");
+        m_textBinary = BuiltProgram("frontends/text/zq-text");
         if (m_zq.empty() || m_hallBinary.empty() || m_textBinary.empty() || CServerProcess::BinaryPath().empty())
             GTEST_SKIP() << "build zq, zq-text, zq-hall and zq-server (ZQ_BINARY_DIR names the build folder)";
         ASSERT_TRUE(m_server.Start()) << m_server.Diagnostics();

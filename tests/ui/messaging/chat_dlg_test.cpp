@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include "core/user_paths.h"
+#include "config/user_paths.h"
 #include "platform/file_system.h"
-#include "protocol/chat_session_fixture.h"
-#include "protocol/delivery.h"
+#include "tests/buddy/chat_session_fixture.h"
+#include "buddy/delivery.h"
 #include "ui/messaging/chat_windows.h"
 #include "ui/shell/friend_tree.h"
 

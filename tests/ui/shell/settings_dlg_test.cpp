@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/user_paths.h"
+#include "config/settings_file.h"
+#include "config/user_paths.h"
 #include "platform/gbk_text.h"
 #include "protocol/messages.h"
 #include "recording_settings_views.h"

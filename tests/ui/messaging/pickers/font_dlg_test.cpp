@@ -8,7 +8,7 @@
 #include "support/recording_canvas.h"
 #include "ui/messaging/colour_combo.h"
 #include "ui/messaging/colour_popup.h"
-#include "ui/shell/fake_dialog_view.h"
+#include "tests/ui/shell/fake_dialog_view.h"
 
 namespace zq::test {
 namespace {

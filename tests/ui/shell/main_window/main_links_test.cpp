@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/main_dlg.h"
+#include "client/main_dlg.h"
 #include "platform/gbk_text.h"
 #include "support/logged_in_client.h"
 #include "support/main_dlg_ports.h"

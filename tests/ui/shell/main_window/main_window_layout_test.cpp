@@ -4,7 +4,7 @@
 
 #include "platform/gbk_text.h"
 #include "support/recording_canvas.h"
-#include "ui/shell/fake_dialog_view.h"
+#include "tests/ui/shell/fake_dialog_view.h"
 #include "ui/shell/skin_dialog.h"
 
 namespace zq {

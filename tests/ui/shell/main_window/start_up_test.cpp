@@ -4,8 +4,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/main_dlg.h"
-#include "core/texts.h"
+#include "client/main_dlg.h"
+#include "config/texts.h"
 #include "support/main_dlg_ports.h"
 #include "support/refusing_port.h"
 #include "support/temp_folder.h"
