@@ -154,6 +154,12 @@ CBoundedHttpServer::CBoundedHttpServer(HttpLimits limits) : m_limits(limits) {
     set_payload_max_length(m_limits.m_maxBodyBytes);  // bodies without a length (chunked) stop there too
     // A body announced above the limit is refused before a byte of it is read.
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // No client of this server sends chunked bodies; a length up front lets a big one be refused unread.
+        if (req.has_header("Transfer-Encoding")) {
+            res.status = 411;
+            res.set_content("{\"error\":\"a body needs a Content-Length\"}", "application/json");
+            return HandlerResponse::Handled;
+        }
         const std::string length = req.get_header_value("Content-Length");
         if (length.empty()) return HandlerResponse::Unhandled;
         char* end = nullptr;
@@ -228,6 +234,10 @@ bool CBoundedHttpServer::Admit(Connection& connection) {
 void CBoundedHttpServer::Release(Connection& connection) {
     std::lock_guard lock(m_mutex);
     m_open.remove(&connection);
+}
+
+void CBoundedHttpServer::WidenBacklog() {
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);  // Linux takes a new backlog this way
 }
 
 void CBoundedHttpServer::DropAll() {

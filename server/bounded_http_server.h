@@ -37,6 +37,9 @@ public:
     void Get(const std::string& pattern, Handler handler);
     void Post(const std::string& pattern, Handler handler);
 
+    // After bind_to_port: cpp-httplib listens with a backlog of 5, which drops the connects of a burst.
+    void WidenBacklog();
+
     // Ends every open connection now (at shutdown: no worker waits for a slow peer's deadline).
     void DropAll();
     size_t OpenConnections();

@@ -133,6 +133,7 @@ bool CHttpFront::Start(Endpoint& endpoint, const std::string& host, uint16_t por
         return false;
     }
     bound = uint16_t(result);
+    server.WidenBacklog();
     endpoint.m_thread = std::thread([&server] { server.listen_after_bind(); });
     // stop() is lost on a server whose loop has not started yet, and the join at shutdown would then wait
     // for ever: "ready" is printed only once the HTTP front really serves.
