@@ -3,6 +3,9 @@
 // loopback sources of its own (127.0.0.x), so one test's failures never count against another's.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <ifaddrs.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <memory>
@@ -19,11 +22,11 @@ namespace {
 
 using e2e::CServerProcess;
 
-// One TCP connection from `source` to the server's loopback port.
-std::unique_ptr<CBlockingTcp> ConnectFrom(const std::string& source, int port) {
+// One TCP connection from `source` to the server's port on `target`.
+std::unique_ptr<CBlockingTcp> ConnectFrom(const std::string& source, int port, const std::string& target = "127.0.0.1") {
     auto tcp = std::make_unique<CBlockingTcp>();
     uint32_t from = 0, to = 0;
-    if (!CBlockingTcp::ResolveIPv4(source, from) || !CBlockingTcp::ResolveIPv4("127.0.0.1", to) || !tcp->Create() ||
+    if (!CBlockingTcp::ResolveIPv4(source, from) || !CBlockingTcp::ResolveIPv4(target, to) || !tcp->Create() ||
         !tcp->Bind(from) || !tcp->Connect(to, port, 5000))
         return nullptr;
     return tcp;
@@ -41,9 +44,10 @@ int StatusOf(const std::string& answer) {
     return answer.rfind("HTTP/1.", 0) == 0 && answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
 }
 
-// POST /hall/login from `source`; the answer's status, 0 when none came.
-int SignInFrom(const std::string& source, int port, const std::string& account, const std::string& password) {
-    auto tcp = ConnectFrom(source, port);
+// POST /hall/login from `source` (to the same address when `toSource`); the answer's status, 0 when none came.
+int SignInFrom(const std::string& source, int port, const std::string& account, const std::string& password,
+               bool toSource = false) {
+    auto tcp = ConnectFrom(source, port, toSource ? source : "127.0.0.1");
     if (!tcp) return 0;
     const std::string form = "account=" + account + "&password=" + password;
     const std::string request = "POST /hall/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
@@ -198,6 +202,37 @@ TEST_F(HttpFrontTest, ParallelWrongPasswordsAreCheckedNoMoreThanTheLimit) {
     EXPECT_EQ(other.load(), 0);
     EXPECT_EQ(SignInFrom("127.0.0.3", Port(), "carol", "carol-pw"), 429) << "that source, within the minute";
     EXPECT_EQ(SignInFrom("127.0.0.1", Port(), "carol", "carol-pw"), 200) << "the user's own source";
+}
+
+// A non-loopback IPv4 address of this machine, or empty.
+std::string NonLoopbackAddress() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return "";
+    std::string found;
+    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) != 127) found = inet_ntoa(address);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+TEST(PlainSignInE2e, RefusedOnANonLoopbackAddressUnlessTheOptionAllowsIt) {
+    if (CServerProcess::BinaryPath().empty()) GTEST_SKIP() << "zq-server not found";
+    const std::string address = NonLoopbackAddress();
+    if (address.empty()) GTEST_SKIP() << "this machine has no address but loopback ones";
+    CServerProcess server;
+    ASSERT_GT(server.AddUser("alice", "alice-pw", "alice"), 0) << server.LastToolErrors();
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "with --allow-plain-login" : "without the option");
+        std::vector<std::string> options{"--host", address};
+        if (allowed) options.push_back("--allow-plain-login");
+        server.SetServeOptions(options);
+        ASSERT_TRUE(server.Start()) << server.Diagnostics();
+        EXPECT_EQ(SignInFrom(address, server.HttpPort(), "alice", "alice-pw", true), allowed ? 200 : 403);
+        EXPECT_EQ(server.Stop(), 0);
+    }
 }
 
 TEST(PlainSignIn, AllowedOnLoopbackAddressesOnlyUnlessAllowedEverywhere) {
