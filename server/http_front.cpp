@@ -148,14 +148,14 @@ bool CHttpFront::Start(Endpoint& endpoint, const std::string& host, uint16_t por
 }
 
 bool CHttpFront::Listen(const std::string& host, uint16_t port, std::string& error) {
-    m_plain.m_server = std::make_unique<CBoundedHttpServer>(HttpLimits{});
+    m_plain.m_server = std::make_unique<CBoundedHttpServer>(HttpLimits{.m_requestTime = m_requestTime});
     Route(*m_plain.m_server, false);
     return Start(m_plain, host, port, m_port, error);
 }
 
 bool CHttpFront::ListenTls(const std::string& host, uint16_t port, const std::string& certFile,
                            const std::string& keyFile, std::string& error) {
-    m_tls.m_server = std::make_unique<CBoundedHttpServer>(HttpLimits{});
+    m_tls.m_server = std::make_unique<CBoundedHttpServer>(HttpLimits{.m_requestTime = m_requestTime});
     if (!m_tls.m_server->UseTls(certFile, keyFile, error)) return false;
     Route(*m_tls.m_server, true);
     return Start(m_tls, host, port, m_tlsPort, error);

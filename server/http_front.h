@@ -2,6 +2,7 @@
 // The HTTP side of the server (its own threads): the server-configuration document, the hall's sign-in
 // (account and password → a ticket) and the counters; the same routes over HTTPS when a certificate is given.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ public:
 
     // Plain sign-ins on non-loopback addresses are refused unless allowed here (before Listen).
     void AllowPlainSignIn(bool allowed) { m_plainSignInAnywhere = allowed; }
+    // How long a connection may take to deliver its whole request (before Listen; 10 s unless set).
+    void SetRequestTime(std::chrono::milliseconds time) { m_requestTime = time; }
     bool Listen(const std::string& host, uint16_t port, std::string& error);
     // The HTTPS port, with the certificate chain and key of these PEM files.
     bool ListenTls(const std::string& host, uint16_t port, const std::string& certFile, const std::string& keyFile,
@@ -62,6 +65,7 @@ private:
     const CServerCounters& m_counters;
     std::string m_configXml;
     bool m_plainSignInAnywhere = false;
+    std::chrono::milliseconds m_requestTime{10000};
     Endpoint m_plain;
     Endpoint m_tls;
     uint16_t m_port = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,6 +35,7 @@ int Usage() {
     std::cerr << "usage:\n"
                  "  zq-server serve --data DIR [--host 127.0.0.1] [--port 7000] [--rendezvous-port 7001] [--http-port 7080] [--no-udp]\n"
                  "                  [--tls-cert FILE --tls-key FILE [--https-port 7443]] [--allow-plain-login] [--create-db]\n"
+                 "                  [--http-request-seconds 10]\n"
                  "  zq-server add-user --data DIR --account A --password P --nickname N [--face F] [--member M] [--gender G]\n"
                  "  zq-server befriend --data DIR ID ID\n"
                  "  zq-server seed --data DIR --users N [--friends 18] --password P --tickets FILE\n";
@@ -172,9 +174,11 @@ int Serve(const Args& args) {
         hport < 0 || hport > 65535)
         return Usage();
     const bool withTls = args.Has("tls-cert") || args.Has("tls-key");
-    long sport = 7443;
+    long sport = 7443, requestSeconds = 10;
     if (withTls && (!args.Has("tls-cert") || !args.Has("tls-key") || !ToInt(args.Get("https-port", "7443"), sport) ||
                     sport < 0 || sport > 65535))
+        return Usage();
+    if (!ToInt(args.Get("http-request-seconds", "10"), requestSeconds) || requestSeconds < 1 || requestSeconds > 600)
         return Usage();
     if (sodium_init() < 0) return 1;
     // A peer that closes early must not end the server (the TLS writes cannot ask send() to hold it back).
@@ -220,6 +224,7 @@ int Serve(const Args& args) {
     const std::string publicHost = host == "0.0.0.0" ? "127.0.0.1" : host;
     CHttpFront http(*httpStorage, tickets, counters, {publicHost, tcp->Port(), publicHost, rendezvous.Port()});
     http.AllowPlainSignIn(args.Has("allow-plain-login"));
+    http.SetRequestTime(std::chrono::seconds(requestSeconds));
     if (!http.Listen(host, uint16_t(hport), error) ||
         (withTls && !http.ListenTls(host, uint16_t(sport), args.Get("tls-cert"), args.Get("tls-key"), error))) {
         std::cerr << "zq-server: " << error << "\n";

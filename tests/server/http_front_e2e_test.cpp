@@ -65,8 +65,9 @@ protected:
         if (!MakeTestCertificate(s_tls->Path(), "server")) return;
         for (const char* account : {"alice", "bob", "carol"})
             s_ids.push_back(s_server->AddUser(account, std::string(account) + "-pw", account));
+        // A request must arrive whole within 2 s here (10 s by default), so the deadline test is short.
         s_server->SetServeOptions({"--tls-cert", *s_tls / "server.crt", "--tls-key", *s_tls / "server.key",
-                                   "--https-port", "0"});
+                                   "--https-port", "0", "--http-request-seconds", "2"});
         s_started = s_server->Start();
     }
     static void TearDownTestSuite() {
@@ -137,6 +138,26 @@ TEST_F(HttpFrontTest, SlowPeersHoldingConnectionsDoNotStopConfigDownloads) {
     }
     // A sign-in is answered too, while the slow peers still try.
     EXPECT_EQ(SignInFrom("127.0.0.1", Port(), "carol", "carol-pw"), 200);
+}
+
+TEST_F(HttpFrontTest, ARequestThatTakesLongerThanTheDeadlineIsCutOff) {
+    // A byte every 200 ms: each read comes quickly, only the whole request is late.
+    const std::string request = "GET /kelvagameconfig/FriendSrvConfig.xml HTTP/1.0\r\nX-Slow: " +
+                                std::string(100, 'a') + "\r\n\r\n";
+    auto tcp = ConnectFrom("127.0.0.8", Port());
+    ASSERT_TRUE(tcp);
+    bool cut = false;
+    for (size_t i = 0; i < request.size() && !cut; ++i) {
+        if (!tcp->SendAll(&request[i], 1)) {
+            cut = true;
+            break;
+        }
+        char byte = 0;
+        const long n = tcp->Receive(&byte, 1, 200);
+        cut = n == 0 || (n < 0 && tcp->LastError() != ETIMEDOUT);
+        ASSERT_LE(n, 0) << "answered before the request was whole";
+    }
+    EXPECT_TRUE(cut) << "the server waited for the whole slow request (" << request.size() / 5 << " s)";
 }
 
 TEST_F(HttpFrontTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
