@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace zq::server {
 
@@ -276,6 +277,19 @@ bool CBoundedHttpServer::process_and_close_socket(socket_t sock) {
             SSL_free(ssl);
         }
         ERR_clear_error();  // OpenSSL's error queue is per thread; the next connection starts clean
+        if (ok) {
+            // A refused body may still be on its way: closing with it unread would reset the connection, and
+            // the peer could lose the answer. The answer is sent; what follows is read and dropped, briefly.
+            ::shutdown(sock, SHUT_WR);
+            const auto until = std::min(Clock::now() + std::chrono::milliseconds(200), deadline);
+            char discard[4096];
+            for (size_t drained = 0; drained < 64 * 1024;) {
+                CDeadlineStream tail(sock, nullptr, until, sizeof discard);
+                const ssize_t n = tail.read(discard, sizeof discard);
+                if (n <= 0) break;
+                drained += size_t(n);
+            }
+        }
         Release(connection);
     }
     ::shutdown(sock, SHUT_RDWR);
