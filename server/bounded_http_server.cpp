@@ -64,9 +64,12 @@ public:
     // For the TLS handshake and the TLS calls: waits as OpenSSL asks; false on a real failure.
     bool WaitTls(int result) const {
         switch (SSL_get_error(m_ssl, result)) {
-            case SSL_ERROR_WANT_READ: return Wait(POLLIN);
-            case SSL_ERROR_WANT_WRITE: return Wait(POLLOUT);
-            default: return false;
+            case SSL_ERROR_WANT_READ:
+                return Wait(POLLIN);
+            case SSL_ERROR_WANT_WRITE:
+                return Wait(POLLOUT);
+            default:
+                return false;
         }
     }
     bool Handshake() {

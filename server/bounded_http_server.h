@@ -18,7 +18,7 @@ namespace zq::server {
 
 struct HttpLimits {
     std::chrono::milliseconds m_requestTime{10000};  // from the accept to the last byte of the body
-    size_t m_maxRequestBytes = 16 * 1024;           // head and body together
+    size_t m_maxRequestBytes = 16 * 1024;            // head and body together
     size_t m_maxBodyBytes = 4 * 1024;
     size_t m_maxConnections = 64;
 };

@@ -1,10 +1,10 @@
 // End-to-end: the HTTP front of a real zq-server under slow and oversized requests, its HTTPS sign-in, and the
 // login limits per source address and account. One server for the whole suite: each test signs in from
 // loopback sources of its own (127.0.0.x), so one test's failures never count against another's.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <ifaddrs.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <atomic>
@@ -23,7 +23,8 @@ namespace {
 using e2e::CServerProcess;
 
 // One TCP connection from `source` to the server's port on `target`.
-std::unique_ptr<CBlockingTcp> ConnectFrom(const std::string& source, int port, const std::string& target = "127.0.0.1") {
+std::unique_ptr<CBlockingTcp> ConnectFrom(const std::string& source, int port,
+                                          const std::string& target = "127.0.0.1") {
     auto tcp = std::make_unique<CBlockingTcp>();
     uint32_t from = 0, to = 0;
     if (!CBlockingTcp::ResolveIPv4(source, from) || !CBlockingTcp::ResolveIPv4(target, to) || !tcp->Create() ||
@@ -50,8 +51,10 @@ int SignInFrom(const std::string& source, int port, const std::string& account, 
     auto tcp = ConnectFrom(source, port, toSource ? source : "127.0.0.1");
     if (!tcp) return 0;
     const std::string form = "account=" + account + "&password=" + password;
-    const std::string request = "POST /hall/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+    const std::string request =
+        "POST /hall/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        std::to_string(form.size()) + "\r\n\r\n" + form;
     if (!tcp->SendAll(request.data(), request.size())) return 0;
     return StatusOf(ReadAnswer(*tcp));
 }
@@ -125,8 +128,8 @@ TEST_F(HttpFrontTest, SlowPeersHoldingConnectionsDoNotStopConfigDownloads) {
         ASSERT_TRUE(slow.back()) << "slow connection " << i;
         ASSERT_TRUE(slow.back()->SendAll("G", 1));
     }
-    const std::string request = "GET http://127.0.0.1:" + std::to_string(Port()) +
-                                "/kelvagameconfig/FriendSrvConfig.xml HTTP/1.0\r\n\r\n";
+    const std::string request =
+        "GET http://127.0.0.1:" + std::to_string(Port()) + "/kelvagameconfig/FriendSrvConfig.xml HTTP/1.0\r\n\r\n";
     for (int round = 0; round < 3; ++round) {
         for (auto& tcp : slow) tcp->SendAll("E", 1);  // a peer the front dropped fails here: no matter
         auto download = ConnectFrom("127.0.0.1", Port());
@@ -142,8 +145,8 @@ TEST_F(HttpFrontTest, SlowPeersHoldingConnectionsDoNotStopConfigDownloads) {
 
 TEST_F(HttpFrontTest, ARequestThatTakesLongerThanTheDeadlineIsCutOff) {
     // A byte every 200 ms: each read comes quickly, only the whole request is late.
-    const std::string request = "GET /kelvagameconfig/FriendSrvConfig.xml HTTP/1.0\r\nX-Slow: " +
-                                std::string(100, 'a') + "\r\n\r\n";
+    const std::string request =
+        "GET /kelvagameconfig/FriendSrvConfig.xml HTTP/1.0\r\nX-Slow: " + std::string(100, 'a') + "\r\n\r\n";
     auto tcp = ConnectFrom("127.0.0.8", Port());
     ASSERT_TRUE(tcp);
     bool cut = false;
@@ -166,7 +169,8 @@ TEST_F(HttpFrontTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
         std::string request;
         int status;
     };
-    const std::string head = "POST /hall/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    const std::string head =
+        "POST /hall/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
     std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
     chunked += "400\r\n" + std::string(1024, 'a') + "\r\n";  // and more to come, unbounded
     const Case cases[] = {
@@ -262,9 +266,9 @@ TEST(PlainSignIn, AllowedOnLoopbackAddressesOnlyUnlessAllowedEverywhere) {
         bool allowed;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},     {"127.1.2.3", true},      {"::1", true},      {"::ffff:127.0.0.1", true},
-        {"192.168.1.10", false}, {"10.0.0.1", false},      {"0.0.0.0", false}, {"::ffff:10.0.0.1", false},
-        {"fe80::1", false},      {"128.0.0.1", false},     {"", false},        {"localhost", false},
+        {"127.0.0.1", true},     {"127.1.2.3", true},  {"::1", true},      {"::ffff:127.0.0.1", true},
+        {"192.168.1.10", false}, {"10.0.0.1", false},  {"0.0.0.0", false}, {"::ffff:10.0.0.1", false},
+        {"fe80::1", false},      {"128.0.0.1", false}, {"", false},        {"localhost", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(server::PlainSignInAllowed(c.address, false), c.allowed) << c.address;

@@ -12,8 +12,8 @@ TEST(ServerTool, AnEmptiedDatabaseIsRefusedWithTheReasonUnlessCreateDbIsGiven) {
     if (CServerProcess::BinaryPath().empty()) GTEST_SKIP() << "zq-server not found";
     CServerProcess server;
     server.WriteDataFile("zq.db", "");  // e.g. truncated by a full disk or a careless copy
-    const std::vector<std::string> addUser{"add-user", "--data",     server.DataPath(), "--account",
-                                           "alice",    "--password", "pw",              "--nickname", "Alice"};
+    const std::vector<std::string> addUser{"add-user",   "--data", server.DataPath(), "--account", "alice",
+                                           "--password", "pw",     "--nickname",      "Alice"};
     const auto refused = server.RunTool(addUser);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.errors.find("holds no ZQ database"), std::string::npos) << refused.errors;
