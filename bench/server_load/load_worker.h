@@ -116,6 +116,8 @@ private:
     bool m_planDone = true;
     uint32_t m_messageCounter = 0;
     uint32_t m_messageCapacity = 0;  // message ids this thread may use in the current chat
+    std::vector<uint32_t> m_senders;  // chat: local indices in the order they take turns
+    uint32_t m_nextSender = 0;
 
     uint64_t m_lastPendingCheck = 0, m_lastUdpWalk = 0;
 
