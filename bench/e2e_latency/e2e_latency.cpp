@@ -1,9 +1,10 @@
 // Chat-line latency from send to display: client A gets `say B TEXT` on its standard input, client B prints
 // the `chat-line:` line; both are zq-text processes signed in by their own zq-hall, through a real zq-server
-// on loopback. Runs once with the server's UDP port closed (both clients on TCP) and once with a normal
-// server (UDP channel). Each line is filed by the server's `relayed` counter: a line the server did not
-// relay went over a peer connection. In the TCP run the clients are given a configuration whose rendezvous
-// server never answers, so no peer connection can take the lines over; one that does anyway fails the run.
+// on loopback. Three runs: the server's UDP port closed (both clients on TCP), the UDP channel, and a peer
+// connection. Each line is filed by the server's `relayed` counter: a line the server did not relay went
+// over a peer connection. In the TCP and UDP runs the clients are given a configuration whose rendezvous
+// server never answers, so no peer connection can take the lines over (one that does anyway fails the run);
+// the peer run has the real one and counts the lines once the peer connection carries them.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -39,17 +40,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLinesPerTransport = 300;
-// One line in flight at a time, sent at most every period. The peer connection takes over the lines about
-// ten seconds after the presence (the announcement timer), so the server's TCP path is paced faster: its
-// lines take about a millisecond, and 300 of them fit before the peer comes up.
+// One line in flight at a time, sent at most every period.
 constexpr int kPeriodMsTcp = 10;
 constexpr int kPeriodMsUdp = 50;
 constexpr int kLineTimeoutMs = 3000;   // a line not shown by then counts as lost
 constexpr int kRunLimitSeconds = 60;   // per server run, after the warm-up
-constexpr int kPeerWaitSeconds = 30;   // extra time for a peer connection once the server path is measured
-// Fewer lines over the server give no 99th percentile. Over UDP the peer connection takes the lines over after
-// about a hundred (they take a 100 ms tick each); over TCP all 300 go through the server.
-constexpr int kMinServerLines = 100;
+// The peer connection takes the lines over about ten seconds after the presence (the announcement timer).
+constexpr int kPeerWaitSeconds = 30;
+constexpr int kMinLines = 100;         // fewer give no 99th percentile
+
+enum class RunKind { kTcp, kUdp, kPeer };
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -336,9 +336,10 @@ std::optional<double> AwaitLine(Client& a, Client& b, const std::string& tag, Cl
     return std::nullopt;
 }
 
-RunResult Run(const Users& users, const std::string& root, bool noUdp) {
+RunResult Run(const Users& users, const std::string& root, RunKind kind) {
     RunResult result;
-    const std::string run = root + (noUdp ? "tcp/" : "udp/");
+    const bool noUdp = kind == RunKind::kTcp;
+    const std::string run = root + (kind == RunKind::kTcp ? "tcp/" : kind == RunKind::kUdp ? "udp/" : "peer/");
     std::filesystem::create_directories(run);
     CChild server;
     std::vector<std::string> serve{Binary("server/zq-server"), "serve", "--data", users.dataDir, "--host", "127.0.0.1",
@@ -359,10 +360,10 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
         result.note = "no ready line";
         return result;
     }
-    // Over TCP only the friend server's path is measured: no rendezvous answers, so no peer connection.
+    // Only the friend server's path is measured: no rendezvous answers, so no peer connection.
     CSilentRendezvousConfig silentConfig;
     int configPort = httpPort;
-    if (noUdp) {
+    if (kind != RunKind::kPeer) {
         std::string error;
         configPort = silentConfig.Start(httpPort, error);
         if (configPort == 0) {
@@ -416,22 +417,32 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
         return result;
     }
     long relayed = RelayedCount(httpPort);
+    if (relayed < 0) {
+        result.note = "the server's /stats gave no relay counter";
+        return result;
+    }
     const auto runStart = Clock::now();
-    std::optional<Clock::time_point> serverDone;
-    for (int seq = 0; MsSince(runStart) < kRunLimitSeconds * 1000.0; ++seq) {
+    const double limitMs = (kind == RunKind::kPeer ? kRunLimitSeconds + kPeerWaitSeconds : kRunLimitSeconds) * 1000.0;
+    for (int seq = 0; MsSince(runStart) < limitMs; ++seq) {
         const int have = int(result.server.ms.size()) + result.server.lost;
         const int havePeer = int(result.peer.ms.size()) + result.peer.lost;
-        if (have >= kLinesPerTransport && !serverDone) serverDone = Clock::now();
-        if (have >= kLinesPerTransport &&
-            (noUdp || havePeer >= kLinesPerTransport || MsSince(*serverDone) > kPeerWaitSeconds * 1000.0))
-            break;
+        if ((kind == RunKind::kPeer ? havePeer : have) >= kLinesPerTransport) break;
         char tag[32];
         std::snprintf(tag, sizeof tag, "seq=%06d;", seq);
         const auto sent = Clock::now();
         a.text.Write("say " + std::to_string(users.b) + " " + tag + " 今晚一起打牌吗？\n");
         const std::optional<double> latency = AwaitLine(a, b, tag, sent);
-        // The line's relay is counted before B can print it; a jump means the server carried it.
-        const long now = RelayedCount(httpPort);
+        // A jump of the relay counter means the server carried the line. The counter may move just after B
+        // printed the line, and a busy server may not answer one /stats: look again before calling it a peer's.
+        long now = RelayedCount(httpPort);
+        for (int look = 0; look < 5 && now <= relayed; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            now = RelayedCount(httpPort);
+        }
+        if (now < 0) {
+            result.note = "the server's /stats gave no relay counter";
+            break;
+        }
         Samples& s = now > relayed ? result.server : result.peer;
         relayed = now;
         if (latency)
@@ -444,14 +455,20 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
     a.text.Write("exit\n");
     b.text.Write("exit\n");
     const int peerLines = int(result.peer.ms.size()) + result.peer.lost;
-    if (noUdp && peerLines > 0)
+    const int serverLines = int(result.server.ms.size()) + result.server.lost;
+    if (!result.note.empty())
+        return result;
+    if (kind != RunKind::kPeer && peerLines > 0)
         result.note = std::to_string(peerLines) + " lines were not relayed by the server (" +
                       std::to_string(result.peer.lost) + " of them never arrived, the rest came over a peer "
                       "connection though no rendezvous server answered)";
-    else if (int(result.server.ms.size()) + result.server.lost < kMinServerLines)
-        result.note = "only " + std::to_string(result.server.ms.size() + size_t(result.server.lost)) +
-                      " lines went through the server before the run ended (" + std::to_string(kMinServerLines) +
-                      " needed for a 99th percentile)";
+    else if (kind != RunKind::kPeer && serverLines < kLinesPerTransport)
+        result.note = "only " + std::to_string(serverLines) + " of " + std::to_string(kLinesPerTransport) +
+                      " lines were sent within " + std::to_string(kRunLimitSeconds) + " s";
+    else if (kind == RunKind::kPeer && int(result.peer.ms.size()) < kMinLines)
+        result.note = "only " + std::to_string(result.peer.ms.size()) + " lines came over a peer connection within " +
+                      std::to_string(kRunLimitSeconds + kPeerWaitSeconds) + " s (" + std::to_string(kMinLines) +
+                      " needed)";
     return result;
 }
 
@@ -494,18 +511,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const RunResult tcp = Run(users, root, true);
-    const RunResult udp = Run(users, root, false);
+    const RunResult tcp = Run(users, root, RunKind::kTcp);
+    const RunResult udp = Run(users, root, RunKind::kUdp);
+    const RunResult peer = Run(users, root, RunKind::kPeer);
     std::printf("tcp run: login %.1f s%s%s\n", tcp.loginSeconds, tcp.note.empty() ? "" : ", ", tcp.note.c_str());
     std::printf("udp run: login %.1f s%s%s\n", udp.loginSeconds, udp.note.empty() ? "" : ", ", udp.note.c_str());
+    std::printf("peer run: login %.1f s%s%s\n", peer.loginSeconds, peer.note.empty() ? "" : ", ", peer.note.c_str());
     Print("tcp", tcp.server);
-    Print("tcp-run peer", tcp.peer);
     Print("udp", udp.server);
-    Print("udp-run peer", udp.peer);
-    Samples peer = udp.peer;
-    peer.ms.insert(peer.ms.end(), tcp.peer.ms.begin(), tcp.peer.ms.end());
-    peer.lost += tcp.peer.lost;
-    const bool peerAvailable = peer.ms.size() >= 20;
+    Print("peer-run server", peer.server);
+    Print("peer", peer.peer);
     if (keep)
         std::printf("folders kept in %s\n", root.c_str());
     else
@@ -515,7 +530,8 @@ int main(int argc, char** argv) {
     CHeadlines headlines;
     const std::string tcpWhy = tcp.note.empty() ? "no line of the TCP run arrived" : "TCP run: " + tcp.note;
     const std::string udpWhy = udp.note.empty() ? "no line of the UDP run arrived" : "UDP run: " + udp.note;
-    const bool tcpOk = tcp.note.empty(), udpOk = udp.note.empty();
+    const std::string peerWhy = peer.note.empty() ? "no line came over a peer connection" : "peer run: " + peer.note;
+    const bool tcpOk = tcp.note.empty(), udpOk = udp.note.empty(), peerOk = peer.note.empty();
     auto figure = [&](const char* name, bool ok, double value, const char* format, const std::string& why) {
         if (ok)
             headlines.Figure(name, value, format, why);
@@ -530,12 +546,7 @@ int main(int argc, char** argv) {
     figure("chat_p50_ms_tcp", tcpOk, Percentile(tcp.server.ms, 0.5), "%.2f", tcpWhy);
     figure("chat_p99_ms_udp", udpOk, Percentile(udp.server.ms, 0.99), "%.2f", udpWhy);
     figure("chat_p99_ticks_udp", udpOk, Percentile(udp.server.ms, 0.99) / 100, "%.2f", udpWhy);
-    if (peerAvailable)
-        headlines.Figure("chat_p99_ms_peer", Percentile(peer.ms, 0.99));
-    else
-        headlines.Missing("chat_p99_ms_peer", "only " + std::to_string(peer.ms.size()) +
-                                                  " lines went over a peer connection (20 needed) within " +
-                                                  std::to_string(kPeerWaitSeconds) + " s of the UDP run");
+    figure("chat_p99_ms_peer", peerOk, Percentile(peer.peer.ms, 0.99), "%.2f", peerWhy);
     figure("chat_p99_ms_tcp", tcpOk, Percentile(tcp.server.ms, 0.99), "%.2f", tcpWhy);
     return headlines.ExitCode();
 }

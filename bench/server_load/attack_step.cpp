@@ -16,7 +16,7 @@ constexpr uint32_t kFdMargin = 150;
 void PrintFlood(const CAttackFlood& flood, double seconds) {
     const AttackCounters& c = flood.Counters();
     std::printf("    flood after %.0f s: TCP %u open (%llu opened, %llu sent their 64 KB less a byte, %llu dropped by the "
-                "server, %llu connects failed); UDP %llu connects (%llu passes over %llu endpoints), %llu accepts, "
+                "server, %llu connects failed); UDP %llu connects (%llu full passes over %llu endpoints), %llu accepts, "
                 "%llu closes, %llu held pieces sent (%llu acked), %llu sends failed\n",
                 seconds, c.m_tcpOpen.load(), (unsigned long long)c.m_tcpOpened.load(),
                 (unsigned long long)c.m_tcpFilled.load(), (unsigned long long)c.m_tcpClosedByServer.load(),
