@@ -433,9 +433,10 @@ RunResult Run(const Users& users, const std::string& root, RunKind kind) {
         a.text.Write("say " + std::to_string(users.b) + " " + tag + " 今晚一起打牌吗？\n");
         const std::optional<double> latency = AwaitLine(a, b, tag, sent);
         // A jump of the relay counter means the server carried the line. The counter may move just after B
-        // printed the line, and a busy server may not answer one /stats: look again before calling it a peer's.
+        // printed the line: where every line must be the server's, look again before calling it a peer's (not in
+        // the peer run, where the wait would shift the next line against the clients' 100 ms tick).
         long now = RelayedCount(httpPort);
-        for (int look = 0; look < 5 && now <= relayed; ++look) {
+        for (int look = 0; kind != RunKind::kPeer && look < 5 && now <= relayed; ++look) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             now = RelayedCount(httpPort);
         }
