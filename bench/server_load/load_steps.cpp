@@ -172,6 +172,7 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
     run.m_p50 = latency.Percentile(0.50, run.m_sent);
     run.m_p99 = latency.Percentile(0.99, run.m_sent);
     run.m_maxMs = latency.MaxMs();
+    run.m_minSenderGapMs = double(generator.MinSenderGapNs()) / 1e6;
     run.m_backpressure = d.m_msgsBackpressure;
     const double target = rate * hold;
     run.m_serverBackpressure = double(d.m_msgsBackpressure) > 0.001 * target;
@@ -183,10 +184,10 @@ ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t acti
 
 void PrintChat(const ChatRun& c) {
     std::printf("    rate %7.0f/s: sent %8llu (%7.0f/s)  on time %8llu  late %llu  lost %llu  p50 %s  p99 %s "
-                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU (waited %.2f)%s%s%s%s\n",
+                "(TCP %s, UDP %s)  max %s  one sender's lines >= %.0f ms apart  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU (waited %.2f)%s%s%s%s\n",
                 c.m_rate, (unsigned long long)c.m_sent, c.m_achieved, (unsigned long long)c.m_onTime,
                 (unsigned long long)c.m_late, (unsigned long long)c.m_lost, Ms(c.m_p50).c_str(), Ms(c.m_p99).c_str(),
-                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_generatorWait, c.m_ok ? "  ok" : "",
+                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_minSenderGapMs, c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_generatorWait, c.m_ok ? "  ok" : "",
                 c.m_generatorBound ? "  [the generator could not send at this rate]" : "",
                 c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "",
                 c.m_udpDrops ? ("  [" + std::to_string(c.m_udpDrops) + " UDP datagrams dropped by the kernel, full receive buffers, machine-wide]").c_str() : "");

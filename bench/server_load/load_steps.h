@@ -27,6 +27,7 @@ struct ChatRun {
     double m_serverWaitShare = 0;       // of the wall time, the server waited for a CPU
     uint64_t m_udpDrops = 0;            // kernel receive-buffer drops, machine-wide
     double m_generatorWait = 0;         // generator threads' CPU wait per wall second, summed
+    double m_minSenderGapMs = 0;        // shortest time between two lines of one sender (0: none sent two)
     uint64_t m_backpressure = 0;
     bool m_generatorBound = false, m_serverBackpressure = false, m_ok = false;
 };

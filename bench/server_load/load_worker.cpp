@@ -153,6 +153,7 @@ void CLoadWorker::CheckPlan(uint64_t now) {
         m_lastTokenNs = std::max(now, m_plan.m_startNs);
         m_messageCounter = 0;
         m_messageCapacity = m_shared.m_deliveredSize / t;
+        m_counters.m_minSenderGapNs.store(UINT64_MAX, std::memory_order_relaxed);
         break;
     case PlanKind::kIdle:
         m_planDone = true;
@@ -672,6 +673,9 @@ void CLoadWorker::DoChatWork(uint64_t now) {
         if (SendFrame(local, *message.Encode())) {
             ++c.m_sequence;
             ++m_messageCounter;
+            if (c.m_lastLineNs != 0 && now - c.m_lastLineNs < m_counters.m_minSenderGapNs.load(std::memory_order_relaxed))
+                m_counters.m_minSenderGapNs.store(now - c.m_lastLineNs, std::memory_order_relaxed);
+            c.m_lastLineNs = now;
             m_counters.m_msgsSent.fetch_add(1, std::memory_order_relaxed);
         } else {
             m_counters.m_msgsBackpressure.fetch_add(1, std::memory_order_relaxed);

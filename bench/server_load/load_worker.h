@@ -46,6 +46,7 @@ private:
         std::vector<uint8_t> m_in;               // TCP: bytes of an incomplete frame
         std::vector<uint8_t> m_out;              // TCP: bytes the socket did not take yet
         uint64_t m_startNs = 0;                  // when the current login attempt started
+        uint64_t m_lastLineNs = 0;               // when it last sent a chat line
         int m_fd = -1;
         int32_t m_sequence = 0;  // InstantMessage counter, from 1
         uint8_t m_state = kOff;

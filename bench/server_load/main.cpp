@@ -190,12 +190,12 @@ int Run(const Options& options) {
         attack.m_flood.m_udpPorts = 100;
         attack.m_flood.m_datagramRate = 20'000;
     }
-    if (!options.m_attackOnly) attack.m_clients = std::min(attack.m_clients, steps.back());
     attack.m_relogins = std::min(attack.m_relogins, attack.m_clients);
     // Half of what the clients may send: the chat goes on at a pace people type.
     attack.m_chatRate = attack.m_clients * options.m_senderRate / 2;
     const bool runAttack = options.m_attack || options.m_attackOnly;
     const uint32_t largest = options.m_attackOnly ? attack.m_clients : steps.back();
+    const uint32_t seedCount = std::max(largest, runAttack ? attack.m_clients : 0u);
 
     const uint32_t half = (largest + 1) / 2;
     const uint32_t tcpCap = unlimited ? half : uint32_t(limit.rlim_cur > kFdMargin ? limit.rlim_cur - kFdMargin : 0);
@@ -236,7 +236,7 @@ int Run(const Options& options) {
     };
 
     double t0 = NowSeconds();
-    const int seeded = server.RunCommand({"seed", "--data", dir, "--users", std::to_string(largest), "--friends", "18",
+    const int seeded = server.RunCommand({"seed", "--data", dir, "--users", std::to_string(seedCount), "--friends", "18",
                                           "--password", "load-password", "--tickets", ticketsPath},
                                          dir + "/seed.log");
     if (seeded != 0) {
@@ -248,8 +248,8 @@ int Run(const Options& options) {
     std::vector<UserRecord> users;
     ReadTickets(ticketsPath, users);
     std::printf("seed: %u users with 18 friends each in %.1f s\n", uint32_t(users.size()), NowSeconds() - t0);
-    if (users.size() != largest) {
-        std::printf("error: the tickets file %s has %zu entries, wanted %u\n", ticketsPath.c_str(), users.size(), largest);
+    if (users.size() != seedCount) {
+        std::printf("error: the tickets file %s has %zu entries, wanted %u\n", ticketsPath.c_str(), users.size(), seedCount);
         cleanup();
         return 1;
     }
