@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
 #include "bench/server_load/attack_step.h"
 #include "bench/server_load/load_generator.h"
 #include "bench/server_load/load_steps.h"
@@ -452,29 +453,27 @@ int Run(const Options& options) {
         }
     }
     // Headlines last; a figure that could not be measured is named with the reason instead, and the run fails.
-    int status = 0;
     std::printf("\n");
+    CHeadlines headlines;
     if (!options.m_attackOnly) {
         std::printf("clients_held: %llu\n", (unsigned long long)clientsHeld);
         std::printf("max_msgs_per_s: %llu\n", (unsigned long long)maxRate);
         std::printf("bytes_per_idle_client: %llu\n", (unsigned long long)bytesPerClient);
     }
     if (runAttack && !attackResult.m_error.empty()) {
-        std::printf("not measured (attack_rss_mb attack_login_ok attack_p99_ms) - %s\n", attackResult.m_error.c_str());
-        status = 1;
+        for (const char* name : {"attack_rss_mb", "attack_login_ok", "attack_p99_ms"})
+            headlines.Missing(name, attackResult.m_error);
     } else if (runAttack) {
-        std::printf("attack_rss_mb: %.1f\n", attackResult.m_rssMb);
-        std::printf("attack_login_ok: %.3f\n",
-                    attackResult.m_loginWanted ? double(attackResult.m_loginOk) / attackResult.m_loginWanted : 0.0);
-        if (attackResult.m_p99Ms >= 0) {
-            std::printf("attack_p99_ms: %.2f\n", attackResult.m_p99Ms);
-        } else {
-            std::printf("not measured (attack_p99_ms) - %llu of %llu chat lines under attack were lost, more than 1%%\n",
-                        (unsigned long long)attackResult.m_lost, (unsigned long long)attackResult.m_sent);
-            status = 1;
-        }
+        const AttackStepResult& a = attackResult;
+        headlines.Figure("attack_rss_mb", a.m_rssMb > 0 ? a.m_rssMb : -1, "%.1f", "the server's memory could not be read");
+        headlines.Figure("attack_login_ok", a.m_loginWanted ? double(a.m_loginOk) / a.m_loginWanted : -1, "%.3f",
+                         "no login was tried during the attack");
+        headlines.Figure("attack_p99_ms", a.m_sent ? a.m_p99Ms : -1, "%.2f",
+                         a.m_sent ? std::to_string(a.m_lost) + " of " + std::to_string(a.m_sent) +
+                                        " chat lines under attack were lost, more than 1%"
+                                  : "no chat line could be sent under attack");
     }
-    return status;
+    return headlines.ExitCode();
 }
 
 }  // namespace
