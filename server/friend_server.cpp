@@ -129,12 +129,11 @@ void CFriendServer::OnLoginRequest(CClientLink& link, CPackage& frame) {
         return;
     }
     const int64_t now = m_wallClock();
+    // Limited per source address and user id together: someone else's wrong tickets never lock the user out.
     const std::string key = "id:" + std::to_string(request.m_userId);
-    if (m_tickets.Limited(key, now)) return RefuseLogin(link);
-    if (!m_tickets.Use(request.m_userId, uint32_t(request.m_hallValue), now)) {
-        m_tickets.RecordFailure(key, now);
-        return RefuseLogin(link);
-    }
+    if (!m_tickets.BeginAttempt(link.RemoteAddress(), key, now)) return RefuseLogin(link);
+    if (!m_tickets.Use(request.m_userId, uint32_t(request.m_hallValue), now)) return RefuseLogin(link);
+    m_tickets.AttemptSucceeded(link.RemoteAddress(), key);
     const std::optional<UserRecord> user = m_storage.FindUser(request.m_userId);
     if (!user) return RefuseLogin(link);
 

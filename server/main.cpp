@@ -37,6 +37,8 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  zq-server serve --data DIR [--host 127.0.0.1] [--port 7000] [--rendezvous-port 7001] [--http-port 7080] [--no-udp]\n"
+                 "                  [--tls-cert FILE --tls-key FILE [--https-port 7443]] [--allow-plain-login] [--create-db]\n"
+                 "                  [--http-request-seconds 10]\n"
                  "  zq-server add-user --data DIR --account A --password P --nickname N [--face F] [--member M] [--gender G]\n"
                  "  zq-server befriend --data DIR ID ID\n"
                  "  zq-server seed --data DIR --users N [--friends 18] --password P --tickets FILE\n"
@@ -57,8 +59,8 @@ struct Args {
 bool Parse(int argc, char** argv, Args& args) {
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--no-udp") {
-            args.options["no-udp"] = "1";
+        if (a == "--no-udp" || a == "--allow-plain-login" || a == "--create-db") {
+            args.options[a.substr(2)] = "1";
         } else if (a.rfind("--", 0) == 0) {
             if (i + 1 >= argc) return false;
             args.options[a.substr(2)] = argv[++i];
@@ -80,7 +82,8 @@ int64_t WallClock() { return std::time(nullptr); }
 
 std::unique_ptr<CSqliteStorage> OpenStorage(const Args& args) {
     std::string error;
-    auto storage = CSqliteStorage::Open(args.Get("data"), error);
+    // An existing zq.db without the tables is refused unless --create-db says to make them there.
+    auto storage = CSqliteStorage::Open(args.Get("data"), error, args.Has("create-db"));
     if (!storage) std::cerr << "zq-server: " << error << "\n";
     return storage;
 }
@@ -261,7 +264,16 @@ int Serve(const Args& args) {
         !ToInt(args.Get("http-port", "7080"), hport) || port < 0 || port > 65535 || rport < 0 || rport > 65535 ||
         hport < 0 || hport > 65535)
         return Usage();
+    const bool withTls = args.Has("tls-cert") || args.Has("tls-key");
+    long sport = 7443, requestSeconds = 10;
+    if (withTls && (!args.Has("tls-cert") || !args.Has("tls-key") || !ToInt(args.Get("https-port", "7443"), sport) ||
+                    sport < 0 || sport > 65535))
+        return Usage();
+    if (!ToInt(args.Get("http-request-seconds", "10"), requestSeconds) || requestSeconds < 1 || requestSeconds > 600)
+        return Usage();
     if (sodium_init() < 0) return 1;
+    // A peer that closes early must not end the server (the TLS writes cannot ask send() to hold it back).
+    ::signal(SIGPIPE, SIG_IGN);
 
     // Signals first: the HTTP threads inherit the blocked mask, so only the loop sees SIGTERM.
     CEpollEventLoop loop;
@@ -302,7 +314,10 @@ int Serve(const Args& args) {
     }
     const std::string publicHost = host == "0.0.0.0" ? "127.0.0.1" : host;
     CHttpFront http(*httpStorage, tickets, counters, {publicHost, tcp->Port(), publicHost, rendezvous.Port()});
-    if (!http.Listen(host, uint16_t(hport), error)) {
+    http.AllowPlainSignIn(args.Has("allow-plain-login"));
+    http.SetRequestTime(std::chrono::seconds(requestSeconds));
+    if (!http.Listen(host, uint16_t(hport), error) ||
+        (withTls && !http.ListenTls(host, uint16_t(sport), args.Get("tls-cert"), args.Get("tls-key"), error))) {
         std::cerr << "zq-server: " << error << "\n";
         return 1;
     }
@@ -327,7 +342,7 @@ int Serve(const Args& args) {
     });
 
     std::cout << "ready tcp=" << tcp->Port() << " udp=" << udp.Port() << " rendezvous=" << rendezvous.Port()
-              << " http=" << http.Port() << std::endl;
+              << " http=" << http.Port() << (withTls ? " https=" + std::to_string(http.TlsPort()) : "") << std::endl;
     const int code = loop.Run();
     http.Stop();
     udp.CloseAll();

@@ -252,12 +252,17 @@ struct ForeignKeysOff {
     ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
 };
 
+const char* const kNoDatabase =
+    "the file exists but holds no ZQ database (empty, or another program's): starting afresh in it would hide "
+    "the loss of its accounts (--create-db creates a new database there)";
+
 // Change kinds for ChangeList.
 enum Change : int { kAddFriend, kRemoveFriend, kAddEnemy, kRemoveEnemy };
 
 }  // namespace
 
-std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir, std::string& error) {
+std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir, std::string& error,
+                                                     bool createInExisting) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
@@ -265,6 +270,7 @@ std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir,
         return nullptr;
     }
     const std::string path = (std::filesystem::path(dataDir) / "zq.db").string();
+    const bool existed = std::filesystem::exists(path, ec);
     sqlite3* db = nullptr;
     // One thread per instance: SQLite's per-connection mutex is not needed.
     const int rc =
@@ -275,7 +281,7 @@ std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir,
         return nullptr;
     }
     std::unique_ptr<CSqliteStorage> storage(new CSqliteStorage(db));
-    if (!storage->Initialise(error)) {
+    if (!storage->Initialise(!existed || createInExisting, error)) {
         error = path + ": " + error;
         return nullptr;
     }
@@ -289,10 +295,26 @@ CSqliteStorage::~CSqliteStorage() {
     sqlite3_close(m_db);
 }
 
-bool CSqliteStorage::Initialise(std::string& error) {
+bool CSqliteStorage::Initialise(bool mayCreate, std::string& error) {
     // Other instances may hold the lock for a while (a bulk import); wait rather than fail.
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
+    // Checked before anything writes to the file: a refused file stays as it was.
+    if (!mayCreate) {
+        sqlite3_stmt* s = nullptr;
+        bool found = false;
+        if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'", -1, &s,
+                               nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(m_db);
+            return false;
+        }
+        found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        if (!found) {
+            error = kNoDatabase;
+            return false;
+        }
+    }
 
     std::string mode;
     if (sqlite3_exec(
@@ -314,7 +336,7 @@ bool CSqliteStorage::Initialise(std::string& error) {
     // lose the last commits, never corrupt the file. That is the durability the server needs, without a
     // disk flush per chat line.
     if (!RunScript(m_db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error)) return false;
-    if (!CreateSchema(error)) return false;
+    if (!CreateSchema(mayCreate, error)) return false;
 
     for (int i = 0; i < kSqlCount; ++i) {
         if (sqlite3_prepare_v3(m_db, kSqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[static_cast<size_t>(i)],
@@ -326,7 +348,7 @@ bool CSqliteStorage::Initialise(std::string& error) {
     return true;
 }
 
-bool CSqliteStorage::CreateSchema(std::string& error) {
+bool CSqliteStorage::CreateSchema(bool mayCreate, std::string& error) {
     // Under the write lock, so that two instances opening a new file do not both create the tables.
     if (!RunScript(m_db, "BEGIN IMMEDIATE", error)) return false;
     auto fail = [&](const std::string& message) {
@@ -356,6 +378,8 @@ bool CSqliteStorage::CreateSchema(std::string& error) {
         if (found != kSchemaVersion)
             return fail("schema version " + std::to_string(found) + ", this build knows " +
                         std::to_string(kSchemaVersion));
+    } else if (!mayCreate) {
+        return fail(kNoDatabase);
     } else {
         const int64_t start = RandomCounterStart();
         if (start <= 0) return fail("no random source for the first list version");

@@ -17,8 +17,11 @@ namespace zq::server {
 class CSqliteStorage : public IStorage {
 public:
     // Opens DIR/zq.db, creating the folder, the file and the schema when missing. Null with `error` set
-    // when the file cannot be opened or holds a schema this build does not know.
-    static std::unique_ptr<CSqliteStorage> Open(const std::string& dataDir, std::string& error);
+    // when the file cannot be opened or holds a schema this build does not know, and when it exists without
+    // the schema (an emptied or foreign file: starting afresh there would hide the loss) unless
+    // `createInExisting` says to create the schema in it.
+    static std::unique_ptr<CSqliteStorage> Open(const std::string& dataDir, std::string& error,
+                                                bool createInExisting = false);
 
     ~CSqliteStorage() override;
     CSqliteStorage(const CSqliteStorage&) = delete;
@@ -57,8 +60,8 @@ public:
 
 private:
     explicit CSqliteStorage(sqlite3* db);
-    bool Initialise(std::string& error);
-    bool CreateSchema(std::string& error);
+    bool Initialise(bool mayCreate, std::string& error);
+    bool CreateSchema(bool mayCreate, std::string& error);
     sqlite3_stmt* Statement(int index) const { return m_statements[static_cast<size_t>(index)]; }
     void Fail(const char* what);
 

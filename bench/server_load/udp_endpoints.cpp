@@ -90,7 +90,22 @@ int64_t ClientIndexFromAddress(uint32_t address) {
     return int64_t(a - kFirstSecondOctet) * kPerSecondOctet + int64_t(b) * 254 + (c - 1);
 }
 
-uint32_t TcpSourceAddress(uint32_t index) { return 127u << 24 | (2 + index % 240); }
+uint32_t TcpSourceAddress(uint32_t index) {
+    const uint32_t i = index % (256 * 254);
+    return 127u << 24 | 1u << 16 | (i / 254) << 8 | (1 + i % 254);
+}
+
+uint32_t AttackSourceAddress(uint32_t index) {
+    const uint32_t i = index % (256 * 254);
+    return 127u << 24 | 100u << 16 | (i / 254) << 8 | (1 + i % 254);
+}
+
+int64_t AttackIndexFromAddress(uint32_t address) {
+    if (address >> 16 != (127u << 8 | 100u)) return -1;
+    const uint32_t b = (address >> 8) & 0xFF, c = address & 0xFF;
+    if (c < 1 || c > 254) return -1;
+    return int64_t(b) * 254 + (c - 1);
+}
 
 std::string AddressText(uint32_t address) {
     return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +

@@ -10,8 +10,12 @@ namespace zq::bench {
 uint32_t ClientSourceAddress(uint32_t index);
 // The client index an address of ClientSourceAddress names, or -1 for any other address.
 int64_t ClientIndexFromAddress(uint32_t address);
-// Host-order address of a TCP client's bound source (127.0.0.2 .. 127.0.0.241), spread so ports never run out.
+// Host-order address of a TCP client's bound source: one of its own (127.1.b.c) for the first 65,024 clients,
+// as real clients have, so per-address limits of the server see one client per address.
 uint32_t TcpSourceAddress(uint32_t index);
+// Source address of flooding stranger `index` (127.100.b.c), and back (-1 for any other address).
+uint32_t AttackSourceAddress(uint32_t index);
+int64_t AttackIndexFromAddress(uint32_t address);
 
 std::string AddressText(uint32_t address);
 

@@ -183,6 +183,7 @@ protected:
         m_inPub = std::make_unique<CInNetNamespace>(m_lab.Name("pub"));
         ASSERT_TRUE(m_inPub->Entered());
         m_server.SetHost(kServerAddress);
+        m_server.SetServeOptions({"--allow-plain-login"});  // a private test network: the halls sign in over plain HTTP
         ASSERT_TRUE(m_server.Start()) << m_server.Diagnostics();
     }
 

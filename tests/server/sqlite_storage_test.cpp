@@ -1,6 +1,7 @@
 #include "server/sqlite_storage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -392,6 +393,39 @@ TEST_F(SqliteStorageTest, OpenReportsAFolderThatCannotHoldTheDatabase) {
     std::string error;
     EXPECT_EQ(CSqliteStorage::Open(m_folder / "plainfile", error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SqliteStorageTest, AnExistingFileWithoutTheSchemaIsRefusedUnlessTheCallerAsksToCreateIt) {
+    test::CTempFolder dir;
+    struct Case {
+        const char* what;
+        bool foreign;  // a real SQLite database of someone else's: tables, but not these
+    };
+    const Case cases[] = {{"emptied", false}, {"another program's", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir / "zq.db";
+        std::remove(file.c_str());
+        if (c.foreign) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            dir.Write("zq.db", "");
+        }
+        const std::string before = dir.Read("zq.db");
+        std::string error;
+        EXPECT_EQ(CSqliteStorage::Open(dir.Path(), error), nullptr);
+        EXPECT_NE(error.find("holds no ZQ database"), std::string::npos) << error;
+        EXPECT_EQ(dir.Read("zq.db"), before) << "a refused file is left as it was";
+
+        auto created = CSqliteStorage::Open(dir.Path(), error, true);
+        ASSERT_TRUE(created) << error;
+        EXPECT_EQ(created->CreateUser(MakeUser("a")), 10001);
+        created.reset();
+        EXPECT_TRUE(CSqliteStorage::Open(dir.Path(), error)) << "once it holds the schema: " << error;
+    }
 }
 
 TEST(PasswordHashTest, VerifiesOnlyTheRightPassword) {

@@ -203,6 +203,8 @@ bool CServerProcess::Start() {
                 std::sscanf(line.c_str(), "ready tcp=%d udp=%d rendezvous=%d http=%d", &m_tcpPort, &m_udpPort,
                             &m_rendezvousPort, &m_httpPort) == 4) {
                 m_readyLine = line;
+                const size_t https = line.find(" https=");
+                m_httpsPort = https == std::string::npos ? 0 : std::atoi(line.c_str() + https + 7);
                 ready = true;
                 break;
             }

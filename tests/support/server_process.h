@@ -70,6 +70,7 @@ public:
     int UdpPort() const { return m_udpPort; }
     int RendezvousPort() const { return m_rendezvousPort; }
     int HttpPort() const { return m_httpPort; }
+    int HttpsPort() const { return m_httpsPort; }  // 0 unless started with a certificate
     const std::string& ReadyLine() const { return m_readyLine; }
 
     HttpLoginResult HttpLogin(const std::string& account, const std::string& password) const;
@@ -98,7 +99,7 @@ private:
     std::string m_lastToolErrors;
     std::vector<std::string> m_serveOptions;
     std::string m_host = "127.0.0.1";
-    int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0;
+    int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0, m_httpsPort = 0;
 };
 
 }  // namespace zq::test::e2e
