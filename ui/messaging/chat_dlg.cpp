@@ -208,7 +208,7 @@ void CChatDlg::SendCurrentText() {
         } else if (UserLetsItGo(typed)) {
             m_view.AppendMessage(ChatHeader(own.m_nickname, m_wallClock()), text, m_ownStyle);
             m_session.SendInstantMessage(m_friendId, text, m_ownStyle.m_colour.r, m_ownStyle.m_colour.g,
-                                                    m_ownStyle.m_colour.b, m_ownStyle.m_height);
+                                         m_ownStyle.m_colour.b, m_ownStyle.m_height);
             AddHistoryRecord(own.m_userId, m_friendId, own.m_nickname, text);
             m_inputText.clear();
             m_view.SetInputText({});
