@@ -60,9 +60,32 @@ public:
         e.since = now;
         m_queue.push_back(e);
     }
-    template <typename Fn>
-    void ForEach(Fn&& fn) const {
-        for (const Entry& e : m_queue) fn(e);
+    // Closes the live strangers past the login deadline, oldest first; `link(entry)` gives an entry's live
+    // link or null. A link whose login was refused stays (the client shows the refusal; a close would only
+    // make it try again) but remains a stranger for the caps. Returns how many were closed.
+    template <typename LinkFn>
+    int64_t CloseOverdue(uint32_t now, LinkFn&& link) {
+        int64_t closed = 0;
+        auto live = [&](const Entry& e) { return link(e) != nullptr; };
+        while (const Entry* oldest = Oldest(live)) {
+            if (uint32_t(now - oldest->since) <= kLoginDeadlineMs) break;
+            auto* stranger = link(*oldest);
+            if (stranger->m_loginTried) {
+                Requeue(now);
+                continue;
+            }
+            ++closed;
+            stranger->Close();
+        }
+        return closed;
+    }
+    // What the live strangers hold, `bytes(link)` each.
+    template <typename LinkFn, typename BytesFn>
+    size_t HeldBytes(LinkFn&& link, BytesFn&& bytes) const {
+        size_t total = 0;
+        for (const Entry& e : m_queue)
+            if (const auto* stranger = link(e)) total += bytes(*stranger);
+        return total;
     }
     size_t QueueLength() const { return m_queue.size(); }
 

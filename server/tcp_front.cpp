@@ -126,25 +126,10 @@ void CTcpFront::NoLongerStranger(CTcpLink& link) {
 }
 
 void CTcpFront::OnStrangerTimer() {
-    const uint32_t now = m_loop.NowMs();
-    auto live = [this](const CStrangerBook::Entry& e) { return LiveStranger(e) != nullptr; };
-    while (const CStrangerBook::Entry* oldest = m_strangers.Oldest(live)) {
-        if (uint32_t(now - oldest->since) <= kLoginDeadlineMs) break;
-        CTcpLink* link = LiveStranger(*oldest);
-        // A refused login stays (the client shows the refusal; a close would only make it try again) but
-        // remains a stranger for the caps.
-        if (link->m_loginTried) {
-            m_strangers.Requeue(now);
-            continue;
-        }
-        ++m_counters.m_loginDeadlineCloses;
-        link->Close();
-    }
-    size_t bytes = 0;
-    m_strangers.ForEach([&](const CStrangerBook::Entry& e) {
-        if (const CTcpLink* link = LiveStranger(e)) bytes += sizeof(CTcpLink) + link->InputCapacity();
-    });
-    m_counters.m_tcpStrangerBytes = int64_t(bytes);
+    auto link = [this](const CStrangerBook::Entry& e) { return LiveStranger(e); };
+    m_counters.m_loginDeadlineCloses += m_strangers.CloseOverdue(m_loop.NowMs(), link);
+    m_counters.m_tcpStrangerBytes = int64_t(
+        m_strangers.HeldBytes(link, [](const CTcpLink& link) { return sizeof(CTcpLink) + link.InputCapacity(); }));
     m_counters.m_tcpStrangers = int64_t(m_strangers.Count());
 }
 
@@ -162,6 +147,5 @@ void CTcpFront::CloseAll() {
     for (auto& [raw, link] : m_links) all.push_back(raw);
     for (CTcpLink* l : all) l->Close();
 }
-
 
 }  // namespace zq::server

@@ -193,25 +193,10 @@ void CUdpFront::NoLongerStranger(CUdpLink& link) {
 }
 
 void CUdpFront::OnStrangerTimer() {
-    const uint32_t now = m_loop.NowMs();
-    auto live = [this](const CStrangerBook::Entry& e) { return LiveStranger(e) != nullptr; };
-    while (const CStrangerBook::Entry* oldest = m_strangers.Oldest(live)) {
-        if (uint32_t(now - oldest->since) <= kLoginDeadlineMs) break;
-        CUdpLink* link = LiveStranger(*oldest);
-        // A refused login stays (the client shows the refusal; a close would only make it try again) but
-        // remains a stranger for the caps.
-        if (link->m_loginTried) {
-            m_strangers.Requeue(now);
-            continue;
-        }
-        ++m_counters.m_loginDeadlineCloses;
-        link->Close();
-    }
-    size_t bytes = 0;
-    m_strangers.ForEach([&](const CStrangerBook::Entry& e) {
-        if (const CUdpLink* link = LiveStranger(e)) bytes += sizeof(CUdpLink) + link->HeldBytes();
-    });
-    m_counters.m_udpStrangerBytes = int64_t(bytes);
+    auto link = [this](const CStrangerBook::Entry& e) { return LiveStranger(e); };
+    m_counters.m_loginDeadlineCloses += m_strangers.CloseOverdue(m_loop.NowMs(), link);
+    m_counters.m_udpStrangerBytes =
+        int64_t(m_strangers.HeldBytes(link, [](const CUdpLink& link) { return sizeof(CUdpLink) + link.HeldBytes(); }));
     m_counters.m_udpStrangers = int64_t(m_strangers.Count());
     Flush();
 }
@@ -320,6 +305,5 @@ void CUdpFront::CloseAll() {
     for (CUdpLink* l : all) l->Close();
     Flush();
 }
-
 
 }  // namespace zq::server

@@ -131,7 +131,8 @@ void CAttackFlood::CloseTcp(uint32_t slot, uint64_t now, bool byServer) {
 void CAttackFlood::WriteTcp(uint32_t slot) {
     TcpSlot& s = m_tcp[slot];
     while (s.m_sent < m_frame.size()) {
-        const ssize_t n = send(s.m_fd, m_frame.data() + s.m_sent, m_frame.size() - s.m_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            send(s.m_fd, m_frame.data() + s.m_sent, m_frame.size() - s.m_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;  // full (EPOLLOUT comes again) or broken (the read side sees it)
         s.m_sent += uint32_t(n);
@@ -173,71 +174,37 @@ void CAttackFlood::OnTcp(uint32_t slot, uint32_t events, uint64_t now) {
 }
 
 bool CAttackFlood::SendFrom(uint32_t port, uint32_t source, const uint8_t* bytes, size_t length) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(m_udpPort);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    iovec iov{const_cast<uint8_t*>(bytes), length};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* cm = CMSG_FIRSTHDR(&msg);
-    cm->cmsg_level = IPPROTO_IP;
-    cm->cmsg_type = IP_PKTINFO;
-    cm->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = htonl(source);
-    std::memcpy(CMSG_DATA(cm), &info, sizeof info);
-    if (sendmsg(m_udp[port], &msg, MSG_DONTWAIT) == ssize_t(length)) return true;
+    if (SendFromAddress(m_udp[port], source, INADDR_LOOPBACK, m_udpPort, bytes, length, MSG_DONTWAIT) ==
+        ssize_t(length))
+        return true;
     m_counters.m_sendFailures.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 
 void CAttackFlood::ReadUdp(uint32_t port) {
     uint8_t buffer[2048];
-    alignas(cmsghdr) char control[64];
     for (int i = 0; i < 256; ++i) {
         sockaddr_in from{};
-        iovec iov{buffer, sizeof buffer};
-        msghdr msg{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = recvmsg(m_udp[port], &msg, MSG_DONTWAIT);
+        uint32_t destination = 0;
+        const ssize_t n = ReceiveAt(m_udp[port], buffer, sizeof buffer, from, destination, MSG_DONTWAIT);
         if (n < 0) return;
         if (size_t(n) < kDatagramHeaderSize) continue;
-        uint32_t destination = 0;
-        for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
-            if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info;
-                std::memcpy(&info, CMSG_DATA(cm), sizeof info);
-                destination = ntohl(info.ipi_addr.s_addr);
-            }
-        }
         switch (ReadDatagramHeader(buffer).type) {
-        case kDatagramAccept: {
-            m_counters.m_udpAccepts.fetch_add(1, std::memory_order_relaxed);
-            const int64_t source = AttackIndexFromAddress(destination);
-            if (source >= 0 && source < int64_t(m_options.m_sources) && port < m_options.m_pieceLinksPerSource)
-                m_pieces.push_back({uint32_t(source), port, 1});
-            break;
-        }
-        case kDatagramClose:
-            m_counters.m_udpCloses.fetch_add(1, std::memory_order_relaxed);
-            break;
-        case kDatagramAck:
-            m_counters.m_udpAcks.fetch_add(1, std::memory_order_relaxed);
-            break;
-        default:
-            break;
+            case kDatagramAccept: {
+                m_counters.m_udpAccepts.fetch_add(1, std::memory_order_relaxed);
+                const int64_t source = AttackIndexFromAddress(destination);
+                if (source >= 0 && source < int64_t(m_options.m_sources) && port < m_options.m_pieceLinksPerSource)
+                    m_pieces.push_back({uint32_t(source), port, 1});
+                break;
+            }
+            case kDatagramClose:
+                m_counters.m_udpCloses.fetch_add(1, std::memory_order_relaxed);
+                break;
+            case kDatagramAck:
+                m_counters.m_udpAcks.fetch_add(1, std::memory_order_relaxed);
+                break;
+            default:
+                break;
         }
     }
 }
