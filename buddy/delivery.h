@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/package.h"
-#include "core/session_services.h"
+#include "buddy/session_services.h"
 #include "protocol/dispatcher.h"
 #include "buddy/pending_message.h"
 #include "buddy/unread_queue.h"

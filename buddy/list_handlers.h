@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/package.h"
-#include "core/session_services.h"
+#include "buddy/session_services.h"
 
 namespace zq {
 

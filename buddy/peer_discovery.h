@@ -13,7 +13,7 @@
 
 #include "core/package.h"
 #include "core/ports/datagram_socket_port.h"
-#include "core/session_services.h"
+#include "buddy/session_services.h"
 #include "protocol/dispatcher.h"
 
 namespace zq {

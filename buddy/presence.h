@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/package.h"
-#include "core/session_services.h"
+#include "buddy/session_services.h"
 
 namespace zq {
 

@@ -20,7 +20,7 @@
 #include "core/ports/sound_port.h"
 #include "core/ports/tray_port.h"
 #include "core/ports/view_factories.h"
-#include "core/session_services.h"
+#include "buddy/session_services.h"
 #include "core/ports/stream_socket_port.h"
 #include "transport/server_config.h"
 #include "core/window_messages.h"

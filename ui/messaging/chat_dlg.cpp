@@ -26,7 +26,7 @@ SkinRect Sized(const SkinRect& r, int x, int y) { return {x, y, x + r.Width(), y
 
 }  // namespace
 
-CChatDlg::CChatDlg(ISessionServices& session, IChatViewFactory& views, IChatView& view, int32_t friendId,
+CChatDlg::CChatDlg(IChatSession& session, IChatViewFactory& views, IChatView& view, int32_t friendId,
                    std::string nickname, WallClock wallClock)
     : m_session(session),
       m_views(views),

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/session_services.h"
+#include "ui/messaging/chat_session.h"
 #include "ui/messaging/chat_text_style.h"
 #include "ui/messaging/chat_view.h"
 #include "ui/messaging/history_dlg.h"
@@ -49,7 +49,7 @@ public:
     // The keys the send-key handling looks at.
     enum class Key { kEnter, kS, kOther };
 
-    CChatDlg(ISessionServices& session, IChatViewFactory& views, IChatView& view, int32_t friendId,
+    CChatDlg(IChatSession& session, IChatViewFactory& views, IChatView& view, int32_t friendId,
              std::string nickname, WallClock wallClock);
     ~CChatDlg();
     CChatDlg(const CChatDlg&) = delete;
@@ -120,7 +120,7 @@ private:
     // True when the typed text has a GBK form for every character, or the user, shown the others, sends anyway.
     bool UserLetsItGo(const GbkEncoding& typed);
 
-    ISessionServices& m_session;
+    IChatSession& m_session;
     IChatViewFactory& m_views;
     IChatView& m_view;
     WallClock m_wallClock;

@@ -1,6 +1,6 @@
 #include "ui/messaging/chat_windows.h"
 
-#include "core/session_services.h"
+#include "ui/messaging/chat_session.h"
 #include "ui/messaging/chat_dlg.h"
 #include "ui/messaging/chat_view_factory.h"
 #include "ui/shell/friend_tree.h"

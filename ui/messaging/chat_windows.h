@@ -13,7 +13,7 @@ namespace zq {
 
 class CChatDlg;
 class IChatViewFactory;
-class ISessionServices;
+class IChatSession;
 
 // Windows are made only once both the session (CDelivery attaches it) and the front end's view factory
 // are known; before that Open and the openers give none.
@@ -26,7 +26,7 @@ public:
     CChatWindows(const CChatWindows&) = delete;
     CChatWindows& operator=(const CChatWindows&) = delete;
 
-    void Attach(ISessionServices& session) { m_session = &session; }
+    void Attach(IChatSession& session) { m_session = &session; }
     void SetViewFactory(IChatViewFactory& views) { m_views = &views; }
     // Seconds since 1970 for headers and history records; the session's wall time unless set.
     void SetWallClock(WallClock clock) { m_wallClock = std::move(clock); }
@@ -51,7 +51,7 @@ private:
     CChatDlg* Create(int32_t friendId, const std::string& nickname);
     int64_t Now() const;
 
-    ISessionServices* m_session = nullptr;
+    IChatSession* m_session = nullptr;
     IChatViewFactory* m_views = nullptr;
     WallClock m_wallClock;
     std::map<int32_t, std::unique_ptr<CChatDlg>> m_windows;
