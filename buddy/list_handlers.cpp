@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ports/main_window_port.h"
+#include "ui/shell/main_window_port.h"
 #include "core/ports/notice_port.h"
 #include "config/settings_file.h"
 #include "platform/file_system.h"

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ports/main_window_port.h"
+#include "ui/shell/main_window_port.h"
 #include "frontends/text/console_printer.h"
 #include "frontends/text/text_main_skin_view.h"
 

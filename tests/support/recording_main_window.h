@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ports/dialog_port.h"
-#include "core/ports/main_window_port.h"
+#include "ui/shell/main_window_port.h"
 #include "core/ports/shell_port.h"
 #include "tests/ui/shell/fake_dialog_view.h"
 

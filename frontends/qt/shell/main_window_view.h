@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 
-#include "core/ports/main_window_port.h"
+#include "ui/shell/main_window_port.h"
 #include "ui/shell/main_window_layout.h"
 #include "frontends/qt/shell/skin_dialog_view.h"
 

@@ -6,7 +6,7 @@ namespace zq {
 struct TrayMenu;
 class ISkinDialogView;
 
-// The few window services the core asks of its front end (the main window's adapter).
+// The few window services the main window asks of its front end (the main window's adapter).
 class IMainWindowPort {
 public:
     virtual ~IMainWindowPort() = default;

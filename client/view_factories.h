@@ -1,5 +1,5 @@
 #pragma once
-// Where the core's windows get their views: one factory per area, each made by the front end.
+// Where the main window and its areas get their views: one factory per area of ui/, each made by the front end.
 
 namespace zq {
 
