@@ -65,11 +65,33 @@ public:
     explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
     explicit CArchiveReader(std::string&&) = delete;
 
-    uint8_t ReadU8();
-    uint16_t ReadU16();
-    uint32_t ReadU32();
+    // The small reads are inline: loading a history runs them a few hundred thousand times.
+    uint8_t ReadU8() {
+        const char* p;
+        return Take(1, p) ? uint8_t(p[0]) : 0;
+    }
+    uint16_t ReadU16() {
+        const char* p;
+        if (!Take(2, p)) return 0;
+        return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+    }
+    uint32_t ReadU32() {
+        const char* p;
+        if (!Take(4, p)) return 0;
+        return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+               uint32_t(uint8_t(p[3])) << 24;
+    }
     int32_t ReadI32() { return int32_t(ReadU32()); }
-    std::string ReadString();
+    std::string ReadString() { return std::string(ReadStringView()); }
+    // The same text as a view into the reader's bytes: no copy, valid as long as those bytes.
+    std::string_view ReadStringView() {
+        uint32_t length = ReadU8();
+        if (length == 0xFF) length = ReadLongLength();
+        const char* p;
+        // Take checks the length against what is left before anything is allocated.
+        if (!Take(length, p)) return {};
+        return std::string_view(p, length);
+    }
     uint32_t ReadCount();
     // Reads the class tag before a new object and checks that it names `cls` with its schema.
     bool ReadClassTag(const ArchiveClass& cls);
@@ -86,7 +108,18 @@ private:
         uint16_t schema;
         uint32_t index;
     };
-    bool Take(size_t size, const char*& data);
+    bool Take(size_t size, const char*& data) {
+        if (!Ok()) return false;
+        if (size > Remaining()) {
+            Fail(Error::kTruncated);
+            return false;
+        }
+        data = m_bytes.data() + m_pos;
+        m_pos += size;
+        return true;
+    }
+    // The length after a first byte of 0xFF.
+    uint32_t ReadLongLength();
     void Fail(Error error);
     bool CheckClass(const Known& known, const ArchiveClass& cls);
 
@@ -97,6 +130,9 @@ private:
     uint32_t m_mapCount = 1;
     std::string m_foundName;
     uint16_t m_foundSchema = 0;
+    // The class the last reference named and passed the check as: the next record's tag is mostly the same.
+    uint32_t m_checkedIndex = 0;
+    ArchiveClass m_checked;
 };
 
 }  // namespace zq
