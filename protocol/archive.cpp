@@ -72,6 +72,7 @@ void CArchiveWriter::WriteClassTag(const ArchiveClass& cls) {
 
 void CArchiveReader::Fail(Error error) {
     if (m_error == Error::kNone) m_error = error;
+    m_limit = m_pos;
 }
 
 uint32_t CArchiveReader::ReadLongLength() {
@@ -105,7 +106,7 @@ bool CArchiveReader::CheckClass(const Known& known, const ArchiveClass& cls) {
     return true;
 }
 
-bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
+bool CArchiveReader::ReadAnyClassTag(const ArchiveClass& cls) {
     const uint16_t tag = ReadU16();
     const uint32_t longTag = tag == kBigObjectTag ? ReadU32() : uint32_t(tag & kClassTag) << 16 | (tag & ~kClassTag);
     if (!Ok()) return false;
@@ -119,16 +120,14 @@ bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
         known.schema = ReadU16();
         const uint16_t length = ReadU16();
         const char* p;
-        if (!Take(length, p)) return false;
+        if (!Ok() || !Take(length, p)) return false;
         known.name.assign(p, length);
         known.index = m_mapCount++;
         m_classes.push_back(known);
         if (!CheckClass(m_classes.back(), cls)) return false;
     } else {
         const uint32_t index = longTag & ~kBigClassTag;
-        const bool sameAsLast = index == m_checkedIndex && cls.m_name.data() == m_checked.m_name.data() &&
-                                cls.m_name.size() == m_checked.m_name.size() && cls.m_schema == m_checked.m_schema;
-        if (sameAsLast) {
+        if (index == m_checkedIndex && IsChecked(cls)) {
             ++m_mapCount;  // the object that follows
             return true;
         }
@@ -140,6 +139,7 @@ bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
         }
         if (!CheckClass(*known, cls)) return false;
         m_checkedIndex = index;
+        m_checkedTag = tag == kBigObjectTag ? 0 : tag;
         m_checked = cls;
     }
     ++m_mapCount;  // the object that follows

@@ -62,7 +62,7 @@ public:
     };
 
     // The bytes must outlive the reader.
-    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes), m_limit(bytes.size()) {}
     explicit CArchiveReader(std::string&&) = delete;
 
     // The small reads are inline: loading a history runs them a few hundred thousand times.
@@ -94,7 +94,16 @@ public:
     }
     uint32_t ReadCount();
     // Reads the class tag before a new object and checks that it names `cls` with its schema.
-    bool ReadClassTag(const ArchiveClass& cls);
+    bool ReadClassTag(const ArchiveClass& cls) {
+        // Mostly the short reference to the class the last tag named: two bytes and no lookup.
+        if (m_limit - m_pos >= 2 && m_checkedTag != 0 && IsChecked(cls) &&
+            (uint8_t(m_bytes[m_pos]) | uint8_t(m_bytes[m_pos + 1]) << 8) == m_checkedTag) {
+            m_pos += 2;
+            ++m_mapCount;  // the object that follows
+            return true;
+        }
+        return ReadAnyClassTag(cls);
+    }
 
     bool Ok() const { return m_error == Error::kNone; }
     Error GetError() const { return m_error; }
@@ -108,9 +117,9 @@ private:
         uint16_t schema;
         uint32_t index;
     };
+    // After a fault m_limit is the position, so one comparison covers both.
     bool Take(size_t size, const char*& data) {
-        if (!Ok()) return false;
-        if (size > Remaining()) {
+        if (size > m_limit - m_pos) {
             Fail(Error::kTruncated);
             return false;
         }
@@ -122,16 +131,25 @@ private:
     uint32_t ReadLongLength();
     void Fail(Error error);
     bool CheckClass(const Known& known, const ArchiveClass& cls);
+    bool ReadAnyClassTag(const ArchiveClass& cls);
+    // The same class object as the one checked last (not merely an equal one: that takes the full check).
+    bool IsChecked(const ArchiveClass& cls) const {
+        return cls.m_name.data() == m_checked.m_name.data() && cls.m_name.size() == m_checked.m_name.size() &&
+               cls.m_schema == m_checked.m_schema;
+    }
 
     std::string_view m_bytes;
     size_t m_pos = 0;
+    size_t m_limit = 0;  // where reading must stop: the end, or the position of the first fault
     Error m_error = Error::kNone;
     std::vector<Known> m_classes;
     uint32_t m_mapCount = 1;
     std::string m_foundName;
     uint16_t m_foundSchema = 0;
-    // The class the last reference named and passed the check as: the next record's tag is mostly the same.
+    // The class the last reference named and passed the check as, and its short tag (0: none or none
+    // that fits 16 bits): the next record's tag is mostly the same.
     uint32_t m_checkedIndex = 0;
+    uint16_t m_checkedTag = 0;
     ArchiveClass m_checked;
 };
 

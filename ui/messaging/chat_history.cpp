@@ -7,6 +7,7 @@ namespace zq {
 namespace {
 // Tag, id, the two texts' one-byte lengths, time: no record is shorter.
 constexpr size_t kShortestRecord = 2 + 4 + 1 + 1 + 4;
+constexpr size_t kReadAhead = 1024;
 }  // namespace
 
 ChatRecodeView CChatHistory::operator[](size_t i) const {
@@ -47,6 +48,9 @@ CArchiveReader::Error CChatHistory::Load(std::string&& bytes) {
     // Each record costs bytes of input, so neither the index nor the loop outgrows the bytes.
     m_records.reserve(std::min<size_t>(count, ar.Remaining() / kShortestRecord));
     for (uint32_t i = 0; i < count && ar.Ok(); ++i) {
+        // The pass touches each record's first bytes only, a chain of reads the cache cannot guess: ask
+        // for the bytes a few records on while this one is read.
+        if (ar.Remaining() > kReadAhead) __builtin_prefetch(m_bytes.data() + end + kReadAhead);
         if (!ar.ReadClassTag(CChatRecode::kClass)) break;
         const size_t body = m_bytes.size() - ar.Remaining();
         ChatRecodeView record;

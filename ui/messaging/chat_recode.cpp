@@ -9,14 +9,6 @@ void CChatRecode::Write(CArchiveWriter& ar, const ChatRecodeView& record) {
     ar.WriteU32(record.m_time);
 }
 
-bool CChatRecode::Read(CArchiveReader& ar, ChatRecodeView& record) {
-    record.m_senderId = ar.ReadI32();
-    record.m_senderName = ar.ReadStringView();
-    record.m_text = ar.ReadStringView();
-    record.m_time = ar.ReadU32();
-    return ar.Ok();
-}
-
 bool CChatRecode::Serialize(CArchiveReader& ar) {
     ChatRecodeView read;
     if (!Read(ar, read)) return false;

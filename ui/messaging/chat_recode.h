@@ -37,7 +37,14 @@ public:
     // The record's fields in their stored order, for owned records and views alike.
     static void Write(CArchiveWriter& ar, const ChatRecodeView& record);
     // False when the archive ran out or failed inside the record; the texts view the reader's bytes.
-    static bool Read(CArchiveReader& ar, ChatRecodeView& record);
+    static bool Read(CArchiveReader& ar, ChatRecodeView& record) {
+        // Inline: a history's load runs it once a record.
+        record.m_senderId = ar.ReadI32();
+        record.m_senderName = ar.ReadStringView();
+        record.m_text = ar.ReadStringView();
+        record.m_time = ar.ReadU32();
+        return ar.Ok();
+    }
 
     ChatRecodeView View() const { return {m_senderId, m_senderName, m_time, m_text}; }
 
