@@ -85,7 +85,7 @@ void CPackage::Rewind() { m_cursor = kFrameHeaderSize; }
 
 
 
-std::string CPackage::ReadString() {
+std::string_view CPackage::ReadStringView() {
     if (Remaining() < 2) throw PackageError(kOverReadString);
     const uint8_t* p = m_data.get() + m_cursor;
     const int16_t count = int16_t(uint16_t(p[0] | p[1] << 8));
@@ -95,7 +95,7 @@ std::string CPackage::ReadString() {
     const char* text = reinterpret_cast<const char*>(m_data.get() + m_cursor);
     m_cursor += size_t(count);
     // The text ends at its first zero byte, as a C string built from it would.
-    return std::string(text, strnlen(text, size_t(count)));
+    return std::string_view(text, strnlen(text, size_t(count)));
 }
 
 std::unique_ptr<CPackage> CPackage::Clone() {

@@ -62,7 +62,9 @@ public:
         const uint32_t low = uint32_t(ReadU32());
         return uint64_t(uint32_t(ReadU32())) << 32 | low;
     }
-    std::string ReadString();
+    std::string ReadString() { return std::string(ReadStringView()); }
+    // The same text without a copy: valid while this frame lives and is not written to.
+    std::string_view ReadStringView();
     // Bytes left between the cursor and the end of the frame.
     int64_t Remaining() const { return int64_t(Length()) - int64_t(m_cursor); }
 

@@ -3,9 +3,11 @@
 // connection), peer connections (InstantMessage, MessageAck, PeerHello), the rendezvous datagram
 // (EndpointProbe) and the hall link (600-612).
 //
-// Each body is a plain struct named by its message: fields in wire order, kCode, Encode() (a new frame of
-// capacity 1024, not finished: the sender calls Finish) and Decode() (rewinds first, reads in wire order,
-// throws PackageError when the body ends early, ignores bytes after the last field).
+// Each body is a plain struct named by its message, its members in wire order, and Fields(): the body table,
+// the ordered list of its fields with their wire kinds (see message_fields.h). Encode() (a new frame of
+// capacity 1024, not finished: the sender calls Finish), Decode() (rewinds first, reads in wire order, throws
+// PackageError when the body ends early, ignores bytes after the last field), == and Print are all derived
+// from that list.
 //
 // Three names carry two different bodies, one per direction. They keep the message's name and add the
 // side that sends that body: PeerEndpointFromClient / PeerEndpointFromServer (24),
@@ -13,15 +15,19 @@
 // A name whose body is the same both ways (InstantMessage, LeaveMessage, MessageAck, PeerHello) is one struct.
 //
 // Integers are held as the codec takes them: u32 as int32_t, u8 as uint8_t. Lists are vectors; a record count
-// is only the sender's claim, so a count beyond the body fails with the codec's error instead of allocating.
+// is only the sender's claim: signed (a negative one means no records), and a count beyond the body fails
+// with the codec's error instead of allocating.
 // Every field has a default initialiser, so designated initialisers may leave fields out.
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/package.h"
+#include "protocol/message_fields.h"
 
 namespace zq {
 
@@ -93,27 +99,41 @@ constexpr bool IsChatLineCode(uint32_t code) {
     return code == msgcode::kInstantMessage || code == msgcode::kOfflineMessages || code == msgcode::kLeaveMessage;
 }
 
-// The declarations every body shares.
-#define ZQ_MESSAGE_BODY(Name, code)           \
-    static constexpr uint32_t kCode = code;   \
-    std::unique_ptr<CPackage> Encode() const; \
-    static Name Decode(CPackage& frame);      \
-    bool operator==(const Name&) const = default;
+// The declarations every body shares; all of them walk Fields(). `wireName` is the message's name where one
+// name carries a body per direction.
+#define ZQ_MESSAGE_BODY_NAMED(Name, code, wireName)                                          \
+    using Self = Name;                                                                       \
+    static constexpr uint32_t kCode = code;                                                  \
+    static constexpr const char* kName = wireName;                                           \
+    std::unique_ptr<CPackage> Encode() const { return wire::Encode(*this); }                 \
+    static Name Decode(CPackage& frame) { return wire::Decode<Name>(frame); }                \
+    friend bool operator==(const Name& a, const Name& b) { return wire::Equal(a, b); }
+#define ZQ_MESSAGE_BODY(Name, code) ZQ_MESSAGE_BODY_NAMED(Name, code, #Name)
 
 // ---- list records ------------------------------------------------------------------------------
 
 // One record of FriendListReply and EnemyListReply.
 struct FriendListEntry {
+    using Self = FriendListEntry;
     int32_t m_userId = 0;
     std::string m_account{};
     std::string m_nickname{};
     int32_t m_membership = 0;  // 0 none, 1 to 3 membership level
     int32_t m_faceIndex = 0;
-    bool operator==(const FriendListEntry&) const = default;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"account", &Self::m_account, Str{}},
+            Field{"nickname", &Self::m_nickname, Str{}}, Field{"membership", &Self::m_membership, U32{}},
+            Field{"faceIndex", &Self::m_faceIndex, U32{}}
+        };
+    }
+    friend bool operator==(const FriendListEntry& a, const FriendListEntry& b) { return wire::Equal(a, b); }
 };
 
 // One stored line of OfflineMessages.
 struct OfflineLine {
+    using Self = OfflineLine;
     int32_t m_senderId = 0;
     int32_t m_receiverId = 0;
     std::string m_senderNickname{};
@@ -122,7 +142,17 @@ struct OfflineLine {
     int32_t m_red = 0, m_green = 0, m_blue = 0;
     int32_t m_textHeight = 0;  // twips
     int32_t m_senderFaceIndex = 0;
-    bool operator==(const OfflineLine&) const = default;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"senderId", &Self::m_senderId, U32{}}, Field{"receiverId", &Self::m_receiverId, U32{}},
+            Field{"senderNickname", &Self::m_senderNickname, Str{}}, Field{"unused64", &Self::m_unused64, I64{}},
+            Field{"text", &Self::m_text, Str{}}, Field{"red", &Self::m_red, U32{}},
+            Field{"green", &Self::m_green, U32{}}, Field{"blue", &Self::m_blue, U32{}},
+            Field{"textHeight", &Self::m_textHeight, U32{}}, Field{"senderFaceIndex", &Self::m_senderFaceIndex, U32{}}
+        };
+    }
+    friend bool operator==(const OfflineLine& a, const OfflineLine& b) { return wire::Equal(a, b); }
 };
 
 // ---- server link, client -> server -------------------------------------------------------------
@@ -133,17 +163,32 @@ struct LoginRequest {
     int32_t m_hallValue = 0;       // the second field of HallHello
     int32_t m_clientVersion = 0;   // 2000
     std::string m_localAddress{};  // dotted IPv4 of the host name's first address; empty when unknown
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"hallValue", &Self::m_hallValue, U32{}},
+            Field{"clientVersion", &Self::m_clientVersion, U32{}}, Field{"localAddress", &Self::m_localAddress, Str{}}
+        };
+    }
 };
 
 struct FriendListRequest {
     ZQ_MESSAGE_BODY(FriendListRequest, msgcode::kFriendListRequest)
     int32_t m_userId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 struct PresenceQuery {
     ZQ_MESSAGE_BODY(PresenceQuery, msgcode::kPresenceQuery)
     int32_t m_userId = 0;
     int32_t m_friendId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}, Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct FriendRequest {
@@ -157,6 +202,16 @@ struct FriendRequest {
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
     std::string m_requestText{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"targetId", &Self::m_targetId, U32{}},
+            Field{"nickname", &Self::m_nickname, Str{}}, Field{"targetName", &Self::m_targetName, Str{}},
+            Field{"account", &Self::m_account, Str{}}, Field{"membership", &Self::m_membership, U32{}},
+            Field{"faceIndex", &Self::m_faceIndex, U32{}}, Field{"online", &Self::m_online, U8{}},
+            Field{"requestText", &Self::m_requestText, Str{}}
+        };
+    }
 };
 
 struct InvitationReply {
@@ -170,6 +225,16 @@ struct InvitationReply {
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
     uint8_t m_answer = 0;  // 1 accepted, 0 refused
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"inviterId", &Self::m_inviterId, U32{}}, Field{"invitedId", &Self::m_invitedId, U32{}},
+            Field{"inviterNickname", &Self::m_inviterNickname, Str{}}, Field{"nickname", &Self::m_nickname, Str{}},
+            Field{"account", &Self::m_account, Str{}}, Field{"membership", &Self::m_membership, U32{}},
+            Field{"faceIndex", &Self::m_faceIndex, U32{}}, Field{"online", &Self::m_online, U8{}},
+            Field{"answer", &Self::m_answer, U8{}}
+        };
+    }
 };
 
 // The other user's id comes first.
@@ -177,17 +242,29 @@ struct DeleteFriend {
     ZQ_MESSAGE_BODY(DeleteFriend, msgcode::kDeleteFriend)
     int32_t m_friendId = 0;
     int32_t m_userId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}, Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 struct EnemyListRequest {
     ZQ_MESSAGE_BODY(EnemyListRequest, msgcode::kEnemyListRequest)
     int32_t m_userId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 struct AddEnemy {
     ZQ_MESSAGE_BODY(AddEnemy, msgcode::kAddEnemy)
     int32_t m_userId = 0;
     int32_t m_enemyId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}, Field{"enemyId", &Self::m_enemyId, U32{}}};
+    }
 };
 
 // The other user's id comes first.
@@ -195,28 +272,50 @@ struct DeleteEnemy {
     ZQ_MESSAGE_BODY(DeleteEnemy, msgcode::kDeleteEnemy)
     int32_t m_enemyId = 0;
     int32_t m_userId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"enemyId", &Self::m_enemyId, U32{}}, Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 struct HallText {
     ZQ_MESSAGE_BODY(HallText, msgcode::kHallText)
     std::string m_text{};  // exactly as HallForwardText brought it
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"text", &Self::m_text, Str{}}};
+    }
 };
 
 struct ProfileRequest {
     ZQ_MESSAGE_BODY(ProfileRequest, msgcode::kProfileRequest)
     int32_t m_userId = 0;
     int32_t m_profileUserId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"profileUserId", &Self::m_profileUserId, U32{}}
+        };
+    }
 };
 
 struct SetOwnState {
     ZQ_MESSAGE_BODY(SetOwnState, msgcode::kSetOwnState)
     int32_t m_userId = 0;
     uint8_t m_state = 0;  // 1 online, 0 offline
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}, Field{"state", &Self::m_state, U8{}}};
+    }
 };
 
 struct FriendListReady {
     ZQ_MESSAGE_BODY(FriendListReady, msgcode::kFriendListReady)
     int32_t m_userId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 // Face index before membership mark (FriendAdded has them the other way round).
@@ -227,14 +326,30 @@ struct AddBack {
     std::string m_inviterNickname{};
     int32_t m_inviterFaceIndex = 0;
     int32_t m_inviterMembership = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"inviterId", &Self::m_inviterId, U32{}},
+            Field{"inviterNickname", &Self::m_inviterNickname, Str{}},
+            Field{"inviterFaceIndex", &Self::m_inviterFaceIndex, U32{}},
+            Field{"inviterMembership", &Self::m_inviterMembership, U32{}}
+        };
+    }
 };
 
 struct PeerEndpointFromClient {
-    ZQ_MESSAGE_BODY(PeerEndpointFromClient, msgcode::kPeerEndpoint)
+    ZQ_MESSAGE_BODY_NAMED(PeerEndpointFromClient, msgcode::kPeerEndpoint, "PeerEndpoint")
     int32_t m_userId = 0;
     int32_t m_friendId = 0;
     std::string m_publicAddress{};  // as the rendezvous server reported it
     int32_t m_publicPort = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"friendId", &Self::m_friendId, U32{}},
+            Field{"publicAddress", &Self::m_publicAddress, Str{}}, Field{"publicPort", &Self::m_publicPort, U32{}}
+        };
+    }
 };
 
 // ---- server link, server -> client -------------------------------------------------------------
@@ -255,12 +370,29 @@ struct LoginReply {
     std::string m_storedText1{};  // stored, unused
     std::string m_storedText2{};  // stored, unused
     int32_t m_enemyListVersion = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"result", &Self::m_result, U8{}}, Field{"listUserId", &Self::m_listUserId, U32{}},
+            Field{"account", &Self::m_account, Str{}}, Field{"nickname", &Self::m_nickname, Str{}},
+            Field{"membership", &Self::m_membership, U32{}}, Field{"faceIndex", &Self::m_faceIndex, U16{}},
+            Field{"friendListVersion", &Self::m_friendListVersion, U32{}},
+            Field{"storedValue", &Self::m_storedValue, U32{}}, Field{"figureFlag", &Self::m_figureFlag, U32{}},
+            Field{"memberExpiry", &Self::m_memberExpiry, U32{}}, Field{"gender", &Self::m_gender, U32{}},
+            Field{"storedText1", &Self::m_storedText1, Str{}}, Field{"storedText2", &Self::m_storedText2, Str{}},
+            Field{"enemyListVersion", &Self::m_enemyListVersion, U32{}}
+        };
+    }
 };
 
 struct FriendListReply {
     ZQ_MESSAGE_BODY(FriendListReply, msgcode::kFriendListReply)
     int32_t m_version = 0;
     std::vector<FriendListEntry> m_friends{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"version", &Self::m_version, U32{}}, Field{"friends", &Self::m_friends, List<Rec>{}}};
+    }
 };
 
 struct FriendOnline {
@@ -271,6 +403,14 @@ struct FriendOnline {
     int32_t m_peerPort = 0;
     uint8_t m_online = 0;
     std::string m_extraText{};  // kept in the record, not interpreted
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"friendId", &Self::m_friendId, U32{}}, Field{"nickname", &Self::m_nickname, Str{}},
+            Field{"peerAddress", &Self::m_peerAddress, Str{}}, Field{"peerPort", &Self::m_peerPort, U32{}},
+            Field{"online", &Self::m_online, U8{}}, Field{"extraText", &Self::m_extraText, Str{}}
+        };
+    }
 };
 
 // Same body as FriendOnline.
@@ -282,11 +422,23 @@ struct FriendUpdate {
     int32_t m_peerPort = 0;
     uint8_t m_online = 0;
     std::string m_extraText{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"friendId", &Self::m_friendId, U32{}}, Field{"nickname", &Self::m_nickname, Str{}},
+            Field{"peerAddress", &Self::m_peerAddress, Str{}}, Field{"peerPort", &Self::m_peerPort, U32{}},
+            Field{"online", &Self::m_online, U8{}}, Field{"extraText", &Self::m_extraText, Str{}}
+        };
+    }
 };
 
 struct FriendOffline {
     ZQ_MESSAGE_BODY(FriendOffline, msgcode::kFriendOffline)
     int32_t m_friendId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct FriendInvitation {
@@ -300,6 +452,17 @@ struct FriendInvitation {
     int32_t m_inviterFaceIndex = 0;
     uint8_t m_inviterOnline = 0;
     std::string m_requestText{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"inviterId", &Self::m_inviterId, U32{}}, Field{"invitedId", &Self::m_invitedId, U32{}},
+            Field{"inviterNickname", &Self::m_inviterNickname, Str{}}, Field{"targetName", &Self::m_targetName, Str{}},
+            Field{"inviterAccount", &Self::m_inviterAccount, Str{}},
+            Field{"inviterMembership", &Self::m_inviterMembership, U32{}},
+            Field{"inviterFaceIndex", &Self::m_inviterFaceIndex, U32{}},
+            Field{"inviterOnline", &Self::m_inviterOnline, U8{}}, Field{"requestText", &Self::m_requestText, Str{}}
+        };
+    }
 };
 
 struct InvitationResult {
@@ -313,23 +476,45 @@ struct InvitationResult {
     int32_t m_faceIndex = 0;
     uint8_t m_online = 0;
     uint8_t m_answer = 0;  // non-zero accepted
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"unusedInviterId", &Self::m_unusedInviterId, U32{}}, Field{"invitedId", &Self::m_invitedId, U32{}},
+            Field{"unusedText", &Self::m_unusedText, Str{}}, Field{"nickname", &Self::m_nickname, Str{}},
+            Field{"account", &Self::m_account, Str{}}, Field{"membership", &Self::m_membership, U32{}},
+            Field{"faceIndex", &Self::m_faceIndex, U32{}}, Field{"online", &Self::m_online, U8{}},
+            Field{"answer", &Self::m_answer, U8{}}
+        };
+    }
 };
 
 struct AddFriendResult {
     ZQ_MESSAGE_BODY(AddFriendResult, msgcode::kAddFriendResult)
     int32_t m_result = 0;  // 1 already a friend, 2 on the blacklist, 3 not started, 4 list full
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"result", &Self::m_result, U32{}}};
+    }
 };
 
 struct FriendRemoved {
     ZQ_MESSAGE_BODY(FriendRemoved, msgcode::kFriendRemoved)
     int32_t m_unused = 0;
     int32_t m_friendId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"unused", &Self::m_unused, U32{}}, Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct EnemyListReply {
     ZQ_MESSAGE_BODY(EnemyListReply, msgcode::kEnemyListReply)
     int32_t m_version = 0;
     std::vector<FriendListEntry> m_enemies{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"version", &Self::m_version, U32{}}, Field{"enemies", &Self::m_enemies, List<Rec>{}}};
+    }
 };
 
 // The count comes before the friend's id, the lines after it.
@@ -337,11 +522,22 @@ struct OfflineMessages {
     ZQ_MESSAGE_BODY(OfflineMessages, msgcode::kOfflineMessages)
     int32_t m_friendId = 0;  // the conversation the lines belong to
     std::vector<OfflineLine> m_lines{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"lineCount", &Self::m_lines, Count{}}, Field{"friendId", &Self::m_friendId, U32{}},
+            Field{"lines", &Self::m_lines, Records<Rec>{}}
+        };
+    }
 };
 
 struct SystemMessage {
     ZQ_MESSAGE_BODY(SystemMessage, msgcode::kSystemMessage)
     std::string m_text{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"text", &Self::m_text, Str{}}};
+    }
 };
 
 struct ProfileReply {
@@ -356,16 +552,31 @@ struct ProfileReply {
     int32_t m_faceIndex = 0;
     int32_t m_membership = 0;
     int32_t m_memberExpiry = 0;  // seconds since 1970
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"unused1", &Self::m_unused1, U32{}}, Field{"profileUserId", &Self::m_profileUserId, U32{}},
+            Field{"gender", &Self::m_gender, U32{}}, Field{"account", &Self::m_account, Str{}},
+            Field{"nickname", &Self::m_nickname, Str{}}, Field{"unused2", &Self::m_unused2, U32{}},
+            Field{"figureFlag", &Self::m_figureFlag, U32{}}, Field{"faceIndex", &Self::m_faceIndex, U32{}},
+            Field{"membership", &Self::m_membership, U32{}}, Field{"memberExpiry", &Self::m_memberExpiry, U32{}}
+        };
+    }
 };
 
 struct FriendState {
     ZQ_MESSAGE_BODY(FriendState, msgcode::kFriendState)
     int32_t m_friendId = 0;
     uint8_t m_online = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}, Field{"online", &Self::m_online, U8{}}};
+    }
 };
 
 struct VersionError {
     ZQ_MESSAGE_BODY(VersionError, msgcode::kVersionError)
+    static constexpr auto Fields() { return std::tuple{}; }
 };
 
 // Membership mark before face index (AddBack has them the other way round).
@@ -376,20 +587,39 @@ struct FriendAdded {
     std::string m_name{};  // account and nickname of the new record
     int32_t m_membership = 0;
     int32_t m_faceIndex = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"unused", &Self::m_unused, U32{}}, Field{"friendId", &Self::m_friendId, U32{}},
+            Field{"name", &Self::m_name, Str{}}, Field{"membership", &Self::m_membership, U32{}},
+            Field{"faceIndex", &Self::m_faceIndex, U32{}}
+        };
+    }
 };
 
 struct PeerEndpointFromServer {
-    ZQ_MESSAGE_BODY(PeerEndpointFromServer, msgcode::kPeerEndpoint)
+    ZQ_MESSAGE_BODY_NAMED(PeerEndpointFromServer, msgcode::kPeerEndpoint, "PeerEndpoint")
     int32_t m_unused = 0;
     int32_t m_friendId = 0;  // whose endpoint this is
     std::string m_address{};
     int32_t m_port = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"unused", &Self::m_unused, U32{}}, Field{"friendId", &Self::m_friendId, U32{}},
+            Field{"address", &Self::m_address, Str{}}, Field{"port", &Self::m_port, U32{}}
+        };
+    }
 };
 
 struct GiftNotice {
     ZQ_MESSAGE_BODY(GiftNotice, msgcode::kGiftNotice)
     int32_t m_unused = 0;
     std::string m_text{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"unused", &Self::m_unused, U32{}}, Field{"text", &Self::m_text, Str{}}};
+    }
 };
 
 // ---- both directions (server link; InstantMessage, MessageAck and PeerHello also on peer connections) -
@@ -404,6 +634,17 @@ struct InstantMessage {
     int32_t m_textHeight = 0;       // twips: 180 or 240
     int32_t m_sequence = 0;         // the sender's counter
     int32_t m_senderFaceIndex = 0;  // missing in older senders' frames: then 0
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"senderId", &Self::m_senderId, U32{}}, Field{"receiverId", &Self::m_receiverId, U32{}},
+            Field{"senderNickname", &Self::m_senderNickname, Str{}}, Field{"text", &Self::m_text, Str{}},
+            Field{"red", &Self::m_red, U32{}}, Field{"green", &Self::m_green, U32{}},
+            Field{"blue", &Self::m_blue, U32{}}, Field{"textHeight", &Self::m_textHeight, U32{}},
+            Field{"sequence", &Self::m_sequence, U32{}},
+            Field{"senderFaceIndex", &Self::m_senderFaceIndex, Trailing<U32>{}}
+        };
+    }
 };
 
 struct LeaveMessage {
@@ -414,6 +655,15 @@ struct LeaveMessage {
     std::string m_text{};
     int32_t m_red = 0, m_green = 0, m_blue = 0;
     int32_t m_textHeight = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"senderId", &Self::m_senderId, U32{}}, Field{"addresseeId", &Self::m_addresseeId, U32{}},
+            Field{"senderNickname", &Self::m_senderNickname, Str{}}, Field{"text", &Self::m_text, Str{}},
+            Field{"red", &Self::m_red, U32{}}, Field{"green", &Self::m_green, U32{}},
+            Field{"blue", &Self::m_blue, U32{}}, Field{"textHeight", &Self::m_textHeight, U32{}}
+        };
+    }
 };
 
 struct MessageAck {
@@ -421,82 +671,144 @@ struct MessageAck {
     int32_t m_ackerId = 0;   // the receiver of the acknowledged line
     int32_t m_senderId = 0;  // who sent the acknowledged line
     int32_t m_sequence = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"ackerId", &Self::m_ackerId, U32{}}, Field{"senderId", &Self::m_senderId, U32{}},
+            Field{"sequence", &Self::m_sequence, U32{}}
+        };
+    }
 };
 
 // The first frame on every peer connection, from both ends.
 struct PeerHello {
     ZQ_MESSAGE_BODY(PeerHello, msgcode::kPeerHello)
     int32_t m_userId = 0;  // the sender
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}};
+    }
 };
 
 // ---- rendezvous datagram -----------------------------------------------------------------------
 
 struct EndpointProbeFromClient {
-    ZQ_MESSAGE_BODY(EndpointProbeFromClient, msgcode::kEndpointProbe)
+    ZQ_MESSAGE_BODY_NAMED(EndpointProbeFromClient, msgcode::kEndpointProbe, "EndpointProbe")
     int32_t m_friendId = 0;  // the friend the probe socket was opened for
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct EndpointProbeFromRendezvous {
-    ZQ_MESSAGE_BODY(EndpointProbeFromRendezvous, msgcode::kEndpointProbe)
+    ZQ_MESSAGE_BODY_NAMED(EndpointProbeFromRendezvous, msgcode::kEndpointProbe, "EndpointProbe")
     int32_t m_friendId = 0;  // the answer is filed under it
     std::string m_publicAddress{};
     int32_t m_publicPort = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"friendId", &Self::m_friendId, U32{}}, Field{"publicAddress", &Self::m_publicAddress, Str{}},
+            Field{"publicPort", &Self::m_publicPort, U32{}}
+        };
+    }
 };
 
 // ---- hall link, client -> hall -----------------------------------------------------------------
 
 struct HallHelloFromClient {
-    ZQ_MESSAGE_BODY(HallHelloFromClient, msgcode::kHallHello)
+    ZQ_MESSAGE_BODY_NAMED(HallHelloFromClient, msgcode::kHallHello, "HallHello")
+    static constexpr auto Fields() { return std::tuple{}; }
 };
 
 struct FriendIdList {
     ZQ_MESSAGE_BODY(FriendIdList, msgcode::kFriendIdList)
     std::vector<int32_t> m_friendIds{};  // in friend-tree order
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendIds", &Self::m_friendIds, List<U32>{}}};
+    }
 };
 
 struct EnemyIdList {
     ZQ_MESSAGE_BODY(EnemyIdList, msgcode::kEnemyIdList)
     std::vector<int32_t> m_enemyIds{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"enemyIds", &Self::m_enemyIds, List<U32>{}}};
+    }
 };
 
 struct FriendAddedNotice {
     ZQ_MESSAGE_BODY(FriendAddedNotice, msgcode::kFriendAddedNotice)
     int32_t m_friendId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct FriendRemovedNotice {
     ZQ_MESSAGE_BODY(FriendRemovedNotice, msgcode::kFriendRemovedNotice)
     int32_t m_friendId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"friendId", &Self::m_friendId, U32{}}};
+    }
 };
 
 struct EnemyRemovedNotice {
     ZQ_MESSAGE_BODY(EnemyRemovedNotice, msgcode::kEnemyRemovedNotice)
     int32_t m_enemyId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"enemyId", &Self::m_enemyId, U32{}}};
+    }
 };
 
 struct EnemyAddedNotice {
     ZQ_MESSAGE_BODY(EnemyAddedNotice, msgcode::kEnemyAddedNotice)
     int32_t m_enemyId = 0;
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"enemyId", &Self::m_enemyId, U32{}}};
+    }
 };
 
 struct PendingMessagesNotice {
     ZQ_MESSAGE_BODY(PendingMessagesNotice, msgcode::kPendingMessagesNotice)
     uint8_t m_signalling = 0;  // 1 the tray starts signalling an unread item, 0 it stops
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"signalling", &Self::m_signalling, U8{}}};
+    }
 };
 
 // ---- hall link, hall -> client -----------------------------------------------------------------
 
 struct HallHelloFromHall {
-    ZQ_MESSAGE_BODY(HallHelloFromHall, msgcode::kHallHello)
+    ZQ_MESSAGE_BODY_NAMED(HallHelloFromHall, msgcode::kHallHello, "HallHello")
     int32_t m_userId = 0;
     int32_t m_hallValue = 0;
     std::string m_password{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"hallValue", &Self::m_hallValue, U32{}},
+            Field{"password", &Self::m_password, Str{}}
+        };
+    }
 };
 
 struct HallAddFriend {
     ZQ_MESSAGE_BODY(HallAddFriend, msgcode::kHallAddFriend)
     int32_t m_userId = 0;
     std::string m_name{};  // the name to show
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"userId", &Self::m_userId, U32{}}, Field{"name", &Self::m_name, Str{}}};
+    }
 };
 
 struct HallAddEnemy {
@@ -505,23 +817,37 @@ struct HallAddEnemy {
     int32_t m_faceIndex = 0;
     int32_t m_membership = 0;
     std::string m_nickname{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{
+            Field{"userId", &Self::m_userId, U32{}}, Field{"faceIndex", &Self::m_faceIndex, U32{}},
+            Field{"membership", &Self::m_membership, U32{}}, Field{"nickname", &Self::m_nickname, Str{}}
+        };
+    }
 };
 
 struct HallForwardText {
     ZQ_MESSAGE_BODY(HallForwardText, msgcode::kHallForwardText)
     std::string m_text{};
+    static constexpr auto Fields() {
+        using namespace wire;
+        return std::tuple{Field{"text", &Self::m_text, Str{}}};
+    }
 };
 
 // Nothing is read from the two bodies below.
 struct HallExit {
     ZQ_MESSAGE_BODY(HallExit, msgcode::kHallExit)
+    static constexpr auto Fields() { return std::tuple{}; }
 };
 
 struct HallShowWindow {
     ZQ_MESSAGE_BODY(HallShowWindow, msgcode::kHallShowWindow)
+    static constexpr auto Fields() { return std::tuple{}; }
 };
 
 #undef ZQ_MESSAGE_BODY
+#undef ZQ_MESSAGE_BODY_NAMED
 
 // Every body type, for code that treats them all alike (round-trip checks, fuzzing).
 template <class... T>
@@ -542,5 +868,25 @@ using AllMessageTypes = MessageTypeList<
     HallHelloFromClient, FriendIdList, EnemyIdList, FriendAddedNotice, FriendRemovedNotice, EnemyRemovedNotice,
     EnemyAddedNotice, PendingMessagesNotice, HallHelloFromHall, HallAddFriend, HallAddEnemy, HallForwardText, HallExit,
     HallShowWindow>;
+
+// One line for a body: its message name, then the values in wire order ("FriendIdList [10002 10003]").
+template <class T>
+    requires requires { T::kName; }
+std::string Print(const T& body) {
+    return wire::Print(body);
+}
+
+// The same with field names, for test failures.
+template <class T>
+    requires requires { T::Fields(); }
+void PrintTo(const T& value, std::ostream* os) {
+    if constexpr (requires { T::kName; }) {
+        *os << wire::Print(value, true);
+    } else {
+        std::string line;
+        wire::PrintValue(line, value, true);
+        *os << line;
+    }
+}
 
 }  // namespace zq

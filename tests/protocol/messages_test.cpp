@@ -209,6 +209,36 @@ TEST(Messages, NegativeListCountsMeanNoRecords) {
     EXPECT_TRUE(e.m_enemies.empty());
 }
 
+// The same rule holds for every record count: the offline lines (count before the friend's id) and the
+// hall's id lists.
+TEST(Messages, NegativeCountsMeanNoRecordsInEveryList) {
+    auto offline = FrameOf(msgcode::kOfflineMessages, {0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 1, 2, 3});
+    const OfflineMessages o = OfflineMessages::Decode(*offline);
+    EXPECT_EQ(o.m_friendId, 7);
+    EXPECT_TRUE(o.m_lines.empty());
+    auto friends = FrameOf(msgcode::kFriendIdList, {0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0});
+    EXPECT_TRUE(FriendIdList::Decode(*friends).m_friendIds.empty());
+    auto enemies = FrameOf(msgcode::kEnemyIdList, {0, 0, 0, 0x80});
+    EXPECT_TRUE(EnemyIdList::Decode(*enemies).m_enemyIds.empty());
+}
+
+TEST(Messages, PrintShowsTheNameAndTheValuesInWireOrder) {
+    const struct {
+        std::string printed;
+        const char* expected;
+    } cases[] = {
+        {Print(HallHelloFromClient{}), "HallHello"},
+        {Print(FriendIdList{.m_friendIds = {10002, 10003}}), "FriendIdList [10002 10003]"},
+        {Print(PeerEndpointFromServer{.m_friendId = 7, .m_address = "1.2.3.4", .m_port = 9}),
+         "PeerEndpoint 0 7 \"1.2.3.4\" 9"},
+        {Print(HallForwardText{.m_text = "\xC4\xE3 \"q\"\\"}), "HallForwardText \"\\xC4\\xE3 \\\"q\\\"\\\\\""},
+        {Print(OfflineMessages{.m_friendId = 7, .m_lines = {OfflineLine{.m_senderId = 1, .m_text = "hi"}}}),
+         "OfflineMessages 7 [{1 0 \"\" 0 \"hi\" 0 0 0 0 0}]"},
+        {wire::Print(PresenceQuery{.m_userId = 1, .m_friendId = 2}, true), "PresenceQuery userId=1 friendId=2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.printed, c.expected);
+}
+
 TEST(Messages, StringFieldsAreCutAt512Bytes) {
     for (size_t length : {size_t(512), size_t(513)}) {
         SCOPED_TRACE(length);
