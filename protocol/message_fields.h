@@ -319,3 +319,14 @@ std::string Print(const T& body, bool names = false) {
 }
 
 }  // namespace zq::wire
+
+// The declarations every body shares; all of them walk Fields(). `wireName` is the message's name where one
+// name carries a body per direction.
+#define ZQ_MESSAGE_BODY_NAMED(Name, code, wireName)                                          \
+    using Self = Name;                                                                       \
+    static constexpr uint32_t kCode = code;                                                  \
+    static constexpr const char* kName = wireName;                                           \
+    std::unique_ptr<CPackage> Encode() const { return wire::Encode(*this); }                 \
+    static Name Decode(CPackage& frame) { return wire::Decode<Name>(frame); }                \
+    friend bool operator==(const Name& a, const Name& b) { return wire::Equal(a, b); }
+#define ZQ_MESSAGE_BODY(Name, code) ZQ_MESSAGE_BODY_NAMED(Name, code, #Name)
