@@ -119,90 +119,144 @@ constexpr bool Listed() {
 
 // ---- writing -------------------------------------------------------------------------------------
 
-template <class T>
-void WriteBody(CPackage& frame, const T& body);
+// Field by field through the frame, which grows as it goes.
+struct FrameSink {
+    CPackage& m_frame;
+    void U8(uint8_t v) { m_frame.WriteU8(v); }
+    void U16(uint16_t v) { m_frame.WriteU16(v); }
+    void U32(uint32_t v) { m_frame.WriteU32(v); }
+    void I64(uint64_t v) { m_frame.WriteI64(v); }
+    void String(std::string_view v) { m_frame.WriteString(v); }
+};
 
-template <class K, class V>
-void WriteValue(CPackage& frame, const V& v) {
-    if constexpr (std::is_same_v<K, U8>) frame.WriteU8(v);
-    else if constexpr (std::is_same_v<K, U16>) frame.WriteU16(uint16_t(v));
-    else if constexpr (std::is_same_v<K, U32>) frame.WriteU32(uint32_t(v));
-    else if constexpr (std::is_same_v<K, I64>) frame.WriteI64(v);
-    else if constexpr (std::is_same_v<K, Str>) frame.WriteString(v);
-    else if constexpr (std::is_same_v<K, Rec>) WriteBody(frame, v);
+template <class Sink, class T>
+void WriteFields(Sink& out, const T& body);
+
+template <class K, class Sink, class V>
+void WriteValue(Sink& out, const V& v) {
+    if constexpr (std::is_same_v<K, U8>) out.U8(v);
+    else if constexpr (std::is_same_v<K, U16>) out.U16(uint16_t(v));
+    else if constexpr (std::is_same_v<K, U32>) out.U32(uint32_t(v));
+    else if constexpr (std::is_same_v<K, I64>) out.I64(v);
+    else if constexpr (std::is_same_v<K, Str>) out.String(v);
+    else if constexpr (std::is_same_v<K, Rec>) WriteFields(out, v);
     else static_assert(sizeof(K) == 0, "not a value kind");
 }
 
-template <class E, class V>
-void WriteRecords(CPackage& frame, const std::vector<V>& records) {
-    for (const V& r : records) WriteValue<E>(frame, r);
-}
-
-template <class T>
-void WriteBody(CPackage& frame, const T& body) {
+template <class Sink, class T>
+void WriteFields(Sink& out, const T& body) {
     ForEachField(T::Fields(), [&](const auto& f) {
         using F = std::decay_t<decltype(f)>;
         using Kind = typename F::KindType;
         const auto& v = body.*f.m_member;
         static_assert(KindFits<Kind, typename F::MemberType>(), "kind and member type differ");
         if constexpr (std::is_same_v<Kind, Count>) {
-            frame.WriteU32(uint32_t(v.size()));
+            out.U32(uint32_t(v.size()));
         } else if constexpr (requires { typename Kind::ListOf; }) {
-            if constexpr (Kind::kWithCount) frame.WriteU32(uint32_t(v.size()));
-            WriteRecords<typename Kind::ListOf>(frame, v);
+            if constexpr (Kind::kWithCount) out.U32(uint32_t(v.size()));
+            for (const auto& record : v) WriteValue<typename Kind::ListOf>(out, record);
         } else if constexpr (requires { typename Kind::TrailingOf; }) {
-            WriteValue<typename Kind::TrailingOf>(frame, v);
+            WriteValue<typename Kind::TrailingOf>(out, v);
         } else {
-            WriteValue<Kind>(frame, v);
+            WriteValue<Kind>(out, v);
         }
     });
 }
 
-// ---- reading -------------------------------------------------------------------------------------
-
+// The most a body can take, each string at its full length: when the frame has that much room, no write
+// on the way would have grown it.
 template <class T>
-void ReadBody(CPackage& frame, T& body);
+size_t WriteBound(const T& body);
 
 template <class K, class V>
-void ReadValue(CPackage& frame, V& v) {
-    if constexpr (std::is_same_v<K, U8>) v = frame.ReadU8();
-    else if constexpr (std::is_same_v<K, U16>) v = frame.ReadU16();  // int16_t widened: sign-extended
-    else if constexpr (std::is_same_v<K, U32>) v = frame.ReadU32();
-    else if constexpr (std::is_same_v<K, I64>) v = frame.ReadI64();
-    else if constexpr (std::is_same_v<K, Str>) v.assign(frame.ReadStringView());
-    else if constexpr (std::is_same_v<K, Rec>) ReadBody(frame, v);
+size_t ValueBound(const V& v) {
+    if constexpr (std::is_same_v<K, Str>) return 2 + v.size();
+    else if constexpr (std::is_same_v<K, Rec>) return WriteBound(v);
+    else return FixedSize<K>();
+}
+
+template <class T>
+size_t WriteBound(const T& body) {
+    size_t bound = 0;
+    ForEachField(T::Fields(), [&](const auto& f) {
+        using Kind = typename std::decay_t<decltype(f)>::KindType;
+        const auto& v = body.*f.m_member;
+        if constexpr (std::is_same_v<Kind, Count>) {
+            bound += 4;
+        } else if constexpr (requires { typename Kind::ListOf; }) {
+            if constexpr (Kind::kWithCount) bound += 4;
+            for (const auto& record : v) bound += ValueBound<typename Kind::ListOf>(record);
+        } else if constexpr (requires { typename Kind::TrailingOf; }) {
+            bound += FixedSize<typename Kind::TrailingOf>();
+        } else {
+            bound += ValueBound<Kind>(v);
+        }
+    });
+    return bound;
+}
+
+template <class T>
+void WriteBody(CPackage& frame, const T& body) {
+    if (auto direct = frame.WriteDirect(WriteBound(body))) {
+        WriteFields(*direct, body);
+        direct->Commit();
+    } else {
+        FrameSink sink{frame};
+        WriteFields(sink, body);
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+using Reader = CPackage::CBodyReader;
+
+template <class T>
+void ReadFields(Reader& in, T& body);
+
+template <class K, class V>
+void ReadValue(Reader& in, V& v) {
+    if constexpr (std::is_same_v<K, U8>) v = in.U8();
+    else if constexpr (std::is_same_v<K, U16>) v = in.U16();  // int16_t widened: sign-extended
+    else if constexpr (std::is_same_v<K, U32>) v = in.U32();
+    else if constexpr (std::is_same_v<K, I64>) v = in.I64();
+    else if constexpr (std::is_same_v<K, Str>) v.assign(in.StringView());
+    else if constexpr (std::is_same_v<K, Rec>) ReadFields(in, v);
     else static_assert(sizeof(K) == 0, "not a value kind");
 }
 
-inline uint32_t ReadCount(CPackage& frame) {
-    const int32_t count = frame.ReadU32();
+inline uint32_t ReadCount(Reader& in) {
+    const int32_t count = in.U32();
     return count < 0 ? 0 : uint32_t(count);
 }
 
-template <class E, class V>
-void ReadRecords(CPackage& frame, uint32_t count, std::vector<V>& records) {
-    records.clear();
-    for (uint32_t i = 0; i < count; ++i) ReadValue<E>(frame, records.emplace_back());
-}
-
 template <class T>
-void ReadBody(CPackage& frame, T& body) {
+void ReadFields(Reader& in, T& body) {
     uint32_t pendingCount = 0;  // a Count read ahead of its Records
     ForEachField(T::Fields(), [&](const auto& f) {
         using Kind = typename std::decay_t<decltype(f)>::KindType;
         auto& v = body.*f.m_member;
         if constexpr (std::is_same_v<Kind, Count>) {
-            pendingCount = ReadCount(frame);
+            pendingCount = ReadCount(in);
         } else if constexpr (requires { typename Kind::ListOf; }) {
-            ReadRecords<typename Kind::ListOf>(frame, Kind::kWithCount ? ReadCount(frame) : pendingCount, v);
+            // Nothing is reserved from the count; each record takes bytes, so an overclaim ends in the error.
+            const uint32_t count = Kind::kWithCount ? ReadCount(in) : pendingCount;
+            v.clear();
+            for (uint32_t i = 0; i < count; ++i) ReadValue<typename Kind::ListOf>(in, v.emplace_back());
         } else if constexpr (requires { typename Kind::TrailingOf; }) {
             using K = typename Kind::TrailingOf;
             static_assert(FixedSize<K>() > 0, "only a fixed-size field can be left out");
-            if (frame.Remaining() >= FixedSize<K>()) ReadValue<K>(frame, v);
+            if (in.Remaining() >= FixedSize<K>()) ReadValue<K>(in, v);
         } else {
-            ReadValue<Kind>(frame, v);
+            ReadValue<Kind>(in, v);
         }
     });
+}
+
+template <class T>
+void ReadBody(CPackage& frame, T& body) {
+    Reader in = frame.ReadDirect();
+    ReadFields(in, body);
+    in.Commit();
 }
 
 template <class T>

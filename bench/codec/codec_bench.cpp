@@ -1,6 +1,7 @@
 // Build + Finish + Clone + decode of a typical chat line, against memcpy of the same frame bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -42,14 +43,19 @@ BENCHMARK(BM_InstantMessageRoundTrip);
 
 void BM_MemcpySameBytes(benchmark::State& state) {
     auto frame = Line().Encode();
-    const std::vector<uint8_t> source(frame->Finish(), frame->Finish() + frame->Length());
-    std::vector<uint8_t> target(source.size());
+    const size_t size = frame->Length();
+    // Both ends cache-line aligned: where the heap happens to put two small blocks (one across a page
+    // boundary costs several times the copy) must not move the anchor between builds.
+    alignas(64) static uint8_t source[256];
+    alignas(64) static uint8_t target[256];
+    if (size > sizeof source) std::abort();
+    std::memcpy(source, frame->Finish(), size);
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        std::memcpy(target, source, size);
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * source.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 BENCHMARK(BM_MemcpySameBytes);
 

@@ -239,6 +239,25 @@ TEST(Messages, PrintShowsTheNameAndTheValuesInWireOrder) {
     for (const auto& c : cases) EXPECT_EQ(c.printed, c.expected);
 }
 
+// A body written in one go (room checked once for the whole body) and one that outgrows its frame on the way
+// (written field by field) give the bytes and the capacity of plain sequential writes.
+TEST(Messages, DirectAndGrowingWritesMatchFieldByFieldWrites) {
+    for (size_t entries : {size_t(3), size_t(40)}) {
+        SCOPED_TRACE(entries);
+        FriendListReply m{.m_version = 5};
+        for (size_t i = 0; i < entries; ++i)
+            m.m_friends.push_back({int32_t(i), std::string(30, 'a'), std::string(i % 2 ? 600 : 2, 'n'), 1, 2});
+        CPackage expected(FriendListReply::kCode);
+        expected.WriteU32(5).WriteU32(uint32_t(entries));
+        for (const FriendListEntry& e : m.m_friends)
+            expected.WriteU32(e.m_userId).WriteString(e.m_account).WriteString(e.m_nickname).WriteU32(1).WriteU32(2);
+        auto built = m.Encode();
+        EXPECT_EQ(built->Capacity(), expected.Capacity());
+        EXPECT_EQ(Body(*built), Body(expected));
+        EXPECT_EQ(FriendListReply::Decode(*Received(*built)).m_friends.size(), entries);
+    }
+}
+
 TEST(Messages, StringFieldsAreCutAt512Bytes) {
     for (size_t length : {size_t(512), size_t(513)}) {
         SCOPED_TRACE(length);
