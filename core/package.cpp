@@ -165,8 +165,10 @@ const uint8_t* CPackage::Finish() {
             std::memcpy(&w, m_data + i, 8);
             wide ^= w;
         }
-        uint8_t x = 0;
-        for (int shift = 0; shift < 64; shift += 8) x ^= uint8_t(wide >> shift);
+        wide ^= wide >> 32;
+        wide ^= wide >> 16;
+        wide ^= wide >> 8;
+        uint8_t x = uint8_t(wide);
         for (; i < length; ++i) x ^= m_data[i];
         m_data[8] = x;
     }

@@ -147,7 +147,7 @@ public:
     CBodyWriter& String(std::string_view text) {
         const size_t count = text.size() > kMaxStringBytes ? kMaxStringBytes : text.size();
         U16(uint16_t(count));
-        if (count) std::memcpy(m_at, text.data(), count);
+        CopyShort(m_at, text.data(), count);
         m_at += count;
         return *this;
     }
@@ -160,6 +160,19 @@ public:
 private:
     friend class CPackage;
     CBodyWriter(CPackage& frame, uint8_t* at) : m_frame(&frame), m_at(at) {}
+    // Texts are short: fixed-size moves (the last two may overlap) beat a string instruction's start-up.
+    static void CopyShort(uint8_t* to, const char* from, size_t n) {
+        for (; n >= 16; n -= 16, to += 16, from += 16) std::memcpy(to, from, 16);
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) to[i] = uint8_t(from[i]);
+        }
+    }
     template <int N>
     CBodyWriter& Fixed(uint32_t v) {
         uint8_t bytes[N];

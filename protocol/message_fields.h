@@ -274,6 +274,72 @@ T Decode(CPackage& frame) {
     return body;
 }
 
+// ---- reading without copies ----------------------------------------------------------------------
+
+// A body read in place: its strings are views into the frame's bytes, valid while the frame lives and is not
+// written to; the rest are values. For bodies without lists: what a relay needs to route a line it forwards
+// as it came (View<InstantMessage>(frame).Get<&InstantMessage::m_receiverId>()), with no text copied.
+template <class T>
+class View {
+    using FieldList = decltype(T::Fields());
+    static constexpr size_t kCount = std::tuple_size_v<FieldList>;
+    template <class F>
+    using ValueOf =
+        std::conditional_t<std::is_same_v<typename F::KindType, Str>, std::string_view, typename F::MemberType>;
+    template <class L>
+    struct Values;
+    template <class... F>
+    struct Values<std::tuple<F...>> {
+        using type = std::tuple<ValueOf<F>...>;
+    };
+
+public:
+    explicit View(CPackage& frame) {
+        frame.Rewind();
+        Reader in = frame.ReadDirect();
+        Read(in, std::make_index_sequence<kCount>{});
+        in.Commit();
+    }
+
+    template <auto Member>
+    const auto& Get() const {
+        static_assert(IndexOf<Member>() < kCount, "not a field of this body");
+        return std::get<IndexOf<Member>()>(m_values);
+    }
+
+private:
+    template <size_t... I>
+    void Read(Reader& in, std::index_sequence<I...>) {
+        (ReadOne<std::tuple_element_t<I, FieldList>>(in, std::get<I>(m_values)), ...);
+    }
+    template <class F, class V>
+    static void ReadOne(Reader& in, V& v) {
+        using Kind = typename F::KindType;
+        if constexpr (std::is_same_v<Kind, Str>) {
+            v = in.StringView();
+        } else if constexpr (requires { typename Kind::TrailingOf; }) {
+            using K = typename Kind::TrailingOf;
+            if (in.Remaining() >= FixedSize<K>()) ReadValue<K>(in, v);
+        } else {
+            static_assert(!std::is_same_v<Kind, Count> && !requires { typename Kind::ListOf; }, "a view holds no lists");
+            ReadValue<Kind>(in, v);
+        }
+    }
+    template <auto Member>
+    static constexpr size_t IndexOf() {
+        size_t index = kCount, i = 0;
+        ForEachField(T::Fields(), [&](const auto& f) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(f.m_member)>, decltype(Member)>) {
+                if (index == kCount && f.m_member == Member) index = i;
+            }
+            ++i;
+        });
+        return index;
+    }
+
+    typename Values<FieldList>::type m_values{};
+};
+
 // ---- equality ------------------------------------------------------------------------------------
 
 template <class T>

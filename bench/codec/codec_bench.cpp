@@ -1,4 +1,5 @@
-// Build + Finish + Clone + decode of a typical chat line, against memcpy of the same frame bytes.
+// Build + Finish + Clone + decode of a typical chat line, against memcpy of the same frame bytes; beside it the
+// same with the texts read in place instead of copied into the body's strings.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,6 +42,20 @@ void BM_InstantMessageRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantMessageRoundTrip);
 
+// The same, the decode reading the texts in place (what a relay that forwards the frame needs).
+void BM_InstantMessageRoundTripInPlace(benchmark::State& state) {
+    const zq::InstantMessage line = Line();
+    for (auto _ : state) {
+        auto frame = line.Encode();
+        frame->Finish();
+        auto copy = frame->Clone();
+        const zq::wire::View<zq::InstantMessage> decoded(*copy);
+        benchmark::DoNotOptimize(decoded.Get<&zq::InstantMessage::m_text>().data());
+        benchmark::DoNotOptimize(decoded.Get<&zq::InstantMessage::m_sequence>());
+    }
+}
+BENCHMARK(BM_InstantMessageRoundTripInPlace);
+
 void BM_MemcpySameBytes(benchmark::State& state) {
     auto frame = Line().Encode();
     const size_t size = frame->Length();
@@ -78,6 +93,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double codec = reporter.nsPerIteration["BM_InstantMessageRoundTrip"];
     const double copy = reporter.nsPerIteration["BM_MemcpySameBytes"];
+    const double inPlace = reporter.nsPerIteration["BM_InstantMessageRoundTripInPlace"];
+    if (copy > 0 && inPlace > 0) std::printf("codec_in_place_vs_memcpy: %.2f\n", inPlace / copy);
     if (copy > 0) std::printf("codec_vs_memcpy: %.2f\n", codec / copy);
     return 0;
 }
