@@ -258,6 +258,27 @@ TEST(Messages, DirectAndGrowingWritesMatchFieldByFieldWrites) {
     }
 }
 
+// Read in place, a body gives what Decode gives, its texts pointing into the frame; the rules for a short
+// body and the missing face index are the same.
+TEST(Messages, ViewReadsTheBodyInPlace) {
+    const InstantMessage m{.m_senderId = 1, .m_receiverId = 2, .m_senderNickname = "N", .m_text = "hi",
+                           .m_sequence = 6, .m_senderFaceIndex = 7};
+    auto reading = Received(m);
+    const wire::View<InstantMessage> view(*reading);
+    EXPECT_EQ(view.Get<&InstantMessage::m_receiverId>(), 2);
+    EXPECT_EQ(view.Get<&InstantMessage::m_text>(), "hi");
+    EXPECT_GE(view.Get<&InstantMessage::m_text>().data(), reinterpret_cast<const char*>(reading->Data()));
+    EXPECT_LT(view.Get<&InstantMessage::m_text>().data(),
+              reinterpret_cast<const char*>(reading->Data() + reading->Length()));
+    EXPECT_EQ(view.Get<&InstantMessage::m_senderFaceIndex>(), 7);
+
+    const std::vector<uint8_t> body = BodyOf(m);
+    auto older = FrameOf(InstantMessage::kCode, std::vector<uint8_t>(body.begin(), body.end() - 4));
+    EXPECT_EQ((wire::View<InstantMessage>(*older).Get<&InstantMessage::m_senderFaceIndex>()), 0);
+    auto cut = FrameOf(InstantMessage::kCode, std::vector<uint8_t>(body.begin(), body.begin() + 12));
+    EXPECT_THROW(wire::View<InstantMessage>{*cut}, PackageError);
+}
+
 TEST(Messages, StringFieldsAreCutAt512Bytes) {
     for (size_t length : {size_t(512), size_t(513)}) {
         SCOPED_TRACE(length);
