@@ -149,14 +149,6 @@ public:
     // The caption area's text: "登录中" before the login, else the nickname with its state (GBK).
     std::string CaptionText() const;
 
-    // Connection events of UDP connections other than the server's (peer connections).
-    using PeerConnectionHook = std::function<void(CUdpConnection&)>;
-    void SetPeerConnectedHook(PeerConnectionHook hook) { m_onPeerConnected = std::move(hook); }
-    // Runs after a successful LoginReply was stored: the lists are loaded or requested there.
-    void SetLoggedInHook(std::function<void()> hook) { m_onLoggedIn = std::move(hook); }
-    // OpenNextUnread: the tray click, the hot key and the hall's show request open the oldest unread item.
-    void SetOpenNextUnreadHook(std::function<void()> hook) { m_openNextUnread = std::move(hook); }
-
     // The tray's side (CSystemTray calls these).
     void ShowRestored() override;
     void BringToFront() override { m_window.BringToFront(); }
@@ -253,15 +245,10 @@ private:
     void TrayShowOnline() { m_tray.SetIcon(TrayStates::kOnline); }
     void TrayShowOfflineByChoice() { m_tray.ShowOfflineByChoice(); }
 
-    void OnPeerConnected(CUdpConnection& connection) {
-        if (m_onPeerConnected) m_onPeerConnected(connection);
-        m_peers.OnPeerConnected(connection);
-    }
+    void OnPeerConnected(CUdpConnection& connection) { m_peers.OnPeerConnected(connection); }
     void CheckPendingMessages() { m_delivery.CheckPendingMessages(); }
-    void OpenNextUnread() {
-        if (m_openNextUnread) m_openNextUnread();
-        m_delivery.OpenNextUnread();
-    }
+    // The tray click, the hot key and the hall's show request open the oldest unread item.
+    void OpenNextUnread() { m_delivery.OpenNextUnread(); }
     void NavigateAdvertisement() { m_window.NavigateAdvertisement(CMainLinks::AdvertUrl()); }
     // Made on first use, then shown again with the current values.
     void OpenSettingsWindow();
@@ -305,9 +292,6 @@ private:
     // One LoginRequest per link: the link it was last sent on (a repeated accept reports a connection again).
     uint32_t m_loginSentUdp = 0;
     SocketHandle m_loginSentTcp = kInvalidSocket;
-    PeerConnectionHook m_onPeerConnected;
-    std::function<void()> m_onLoggedIn;
-    std::function<void()> m_openNextUnread;
 
     CDispatcher m_dispatcher;
     CHallDispatcher m_hallDispatcher;

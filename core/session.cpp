@@ -126,7 +126,6 @@ void CMainDlg::OnLoginReply(CPackage& frame) {
     m_profile.m_enemyListVersion = reply.m_enemyListVersion;
     m_profile.m_online = 1;
     m_lists.LoadListsAfterLogin();
-    if (m_onLoggedIn) m_onLoggedIn();
     m_window.RepaintCaption();
 }
 

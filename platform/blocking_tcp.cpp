@@ -48,6 +48,16 @@ bool CBlockingTcp::Create() {
     return m_fd >= 0;
 }
 
+bool CBlockingTcp::Bind(uint32_t address) {
+    if (m_fd < 0) return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = address;
+    const bool ok = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    m_lastError = ok ? 0 : errno;
+    return ok;
+}
+
 bool CBlockingTcp::Connect(uint32_t address, int port, int timeoutMs) {
     if (m_fd < 0) return false;
     if (port <= 0 || port > 65535) {

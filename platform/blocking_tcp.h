@@ -18,6 +18,8 @@ public:
     static bool ResolveIPv4(const std::string& host, uint32_t& address);
 
     bool Create();
+    // The local end's address (network byte order; the port is the system's choice), before Connect.
+    bool Bind(uint32_t address);
     bool Connect(uint32_t address, int port, int timeoutMs);
     bool SendAll(const void* data, size_t size);
     // Bytes received (> 0), 0 when the peer closed, −1 on an error or when nothing came within

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +93,33 @@ bool FollowLinks(const std::string& path, std::string& target) {
     return false;  // a loop of links
 }
 
+// Temporaries of `target` ("<name>.tmp<pid>_<n>") left by a save that was killed midway: removed when their
+// process is gone. A living process's (this one's other threads included) may still be writing.
+void RemoveStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t underscore = rest.find('_');
+        auto number = [](const std::string& text, size_t most) {
+            return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (underscore == std::string::npos || !number(rest.substr(0, underscore), 9) ||
+            !number(rest.substr(underscore + 1), 10))
+            continue;
+        const pid_t pid = pid_t(std::stol(rest.substr(0, underscore)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = FolderOf(target) + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
@@ -103,6 +132,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     if (hadFile && !S_ISREG(old.st_mode)) return false;
     // The rename would replace even a file the user may not write.
     if (hadFile && ::access(target.c_str(), W_OK) != 0) return false;
+
+    RemoveStaleTemporaries(target);
 
     std::string temp;
     int fd = -1;

@@ -21,7 +21,8 @@ inline bool ReadWholeFile(const std::string& path, std::string& out) {
 // Replaces the file in one step: a temporary file in the same folder is written, flushed to disk
 // and renamed over the target, so a crash leaves either the old or the new content, never a mix.
 // A symbolic link is followed and its target rewritten (the link stays). An existing file keeps its
-// permission bits; one the user may not write, or that is not a regular file, is refused.
+// permission bits; one the user may not write, or that is not a regular file, is refused. Temporaries of
+// the same target that a killed save left behind are removed first.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 }  // namespace zq

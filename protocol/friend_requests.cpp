@@ -87,7 +87,10 @@ void CFriendRequests::OnHallAddFriend(int32_t userId, const std::string& name) {
         slot = std::make_unique<AddFriendWindow>();
         slot->view = m_views->MakeAddFriendView();
         slot->dlg = std::make_unique<CAddFriendDlg>(*slot->view, m_session.Profile(),
-                                                    [this](CPackage& f) { Send(f); });
+                                                    [this](CPackage& f) { Send(f); },
+                                                    [this](const std::string& question) {
+                                                        return m_session.Notices().Confirm(question) == 1;
+                                                    });
     }
     slot->dlg->SetTarget(userId, name);
     slot->dlg->Open();

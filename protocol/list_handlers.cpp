@@ -88,18 +88,20 @@ void CListHandlers::LoadListsAfterLogin() {
 
     int friendCheck = ReadFriendCheckID(own.m_userId);
     int enemyCheck = ReadEnemyCheckID(own.m_userId);
-    if (!FileExists(tree.GetFriendFilePath())) friendCheck = -1;
-    if (!FileExists(tree.GetEnemyFilePath())) enemyCheck = -1;
+    const bool friendFile = FileExists(tree.GetFriendFilePath());
+    const bool enemyFile = FileExists(tree.GetEnemyFilePath());
+    if (!friendFile) friendCheck = -1;
+    if (!enemyFile) enemyCheck = -1;
 
-    if (own.m_friendListVersion == friendCheck) {
-        tree.LoadFriendFile();
+    // A cache file that cannot be read whole counts as none: the list is asked for. Without a file (the
+    // server's version -1 matches the missing one) there is nothing to read and the empty list is known.
+    if (own.m_friendListVersion == friendCheck && (!friendFile || tree.LoadFriendFile())) {
         FriendListKnown();
     } else {
         FriendListRequest request{own.m_userId};
         m_session.SendToServer(*request.Encode());
     }
-    if (own.m_enemyListVersion == enemyCheck) {
-        tree.LoadEnemyFile();
+    if (own.m_enemyListVersion == enemyCheck && (!enemyFile || tree.LoadEnemyFile())) {
         EnemyListKnown();
     } else {
         EnemyListRequest request{own.m_userId};

@@ -15,6 +15,7 @@ namespace zq {
 CPeerDiscovery::~CPeerDiscovery() {
     // The main window goes first; neither its timer callback nor an unanswered probe socket may outlive us.
     if (m_timerRunning) m_session.Loop().KillTimer(this, kAnnounceTimer);
+    m_session.Channel().SetConnectFilter(nullptr);
     CloseProbeSockets();
 }
 
@@ -28,6 +29,9 @@ void CPeerDiscovery::Register() {
     });
     dispatcher.SetPeerCheck(
         [this](const CFrameOrigin& origin, int32_t namedUserId) { return IsPeerUser(origin, namedUserId); });
+    m_session.Channel().SetConnectFilter([this](DatagramSocket socket, std::string_view address, int port) {
+        return AcceptsConnect(socket, address, port);
+    });
 }
 
 void CPeerDiscovery::StartEndpointProbe(const CFriendInfo& record) {
@@ -56,7 +60,18 @@ bool CPeerDiscovery::PollProbes() {
             ++i;
             continue;
         }
-        const long length = port.Read(socket, buffer, sizeof buffer, source, sourcePort);
+        long length = port.Read(socket, buffer, sizeof buffer, source, sourcePort);
+        // Only the rendezvous server answers: anyone else who learnt the port could name any endpoint. Other
+        // datagrams are dropped and the probe keeps waiting (a bounded number per tick).
+        for (int n = 1; length >= 0 && !FromRendezvous(source, sourcePort); ++n) {
+            length = -1;
+            if (n < kDatagramsPerSocketPoll && port.Waiting(socket))
+                length = port.Read(socket, buffer, sizeof buffer, source, sourcePort);
+        }
+        if (length < 0) {
+            ++i;
+            continue;
+        }
         m_probeList.erase(m_probeList.begin() + long(i));
 
         std::unique_ptr<CPackage> frame;
@@ -97,9 +112,21 @@ void CPeerDiscovery::SendEndpointAnnouncements() {
 }
 
 void CPeerDiscovery::OnPeerConnected(CUdpConnection& connection) {
-    CUdpChannel& channel = m_session.Channel();
-    std::erase_if(m_helloSent, [&channel](uint32_t handle) { return channel.FindByHandle(handle) == nullptr; });
-    if (!m_helloSent.insert(connection.Handle()).second) return;
+    ForgetGoneLinks();
+    auto link = m_links.find(connection.Handle());
+    if (link == m_links.end()) {
+        // Accepted on a probe socket: the channel let the connect in only from the endpoint announced for the
+        // socket's user. Anything else (the main socket) belongs to nobody and is not greeted.
+        const auto user = m_socketUsers.find(connection.Socket());
+        const auto announced = m_announced.find(connection.Socket());
+        if (user == m_socketUsers.end() || announced == m_announced.end()) return;
+        const Endpoint remote{std::string(connection.RemoteAddress()), connection.RemotePort()};
+        if (remote != announced->second) return;
+        link = m_links.emplace(connection.Handle(), PeerLink{user->second, remote}).first;
+    }
+    // A repeated accept reports the connection again; it is greeted once.
+    if (link->second.m_greeted) return;
+    link->second.m_greeted = true;
     std::unique_ptr<CPackage> frame = PeerHello{m_session.Profile().m_userId}.Encode();
     const uint8_t* bytes = frame->Finish();
     connection.Send(bytes, frame->Length());
@@ -112,8 +139,9 @@ void CPeerDiscovery::Reset() {
     CloseProbeSockets();
     m_probeMap.clear();
     m_socketUsers.clear();
+    m_announced.clear();
+    m_links.clear();
     m_announcements.clear();
-    m_helloSent.clear();
 }
 
 void CPeerDiscovery::OnPeerEndpoint(CPackage& frame) {
@@ -124,11 +152,17 @@ void CPeerDiscovery::OnPeerEndpoint(CPackage& frame) {
         return;
     const auto entry = m_probeMap.find(endpoint.m_friendId);
     if (entry == m_probeMap.end()) return;
-    channel.OpenConnection(endpoint.m_address, endpoint.m_port, entry->second);
+    const Endpoint announced{endpoint.m_address, endpoint.m_port};
+    m_announced[entry->second] = announced;
+    CUdpConnection* dialled = channel.OpenConnection(endpoint.m_address, endpoint.m_port, entry->second);
+    ForgetGoneLinks();
+    if (dialled) m_links[dialled->Handle()] = PeerLink{endpoint.m_friendId, announced};
 }
 
 void CPeerDiscovery::OnPeerHello(CPackage& frame, const CUdpConnection& connection) {
     const PeerHello hello = PeerHello::Decode(frame);
+    // Only the user the connection was made for may point his record at it.
+    if (UserOf(connection) != hello.m_userId) return;
     CFriendInfo* record = m_session.Tree().FindAny(hello.m_userId);
     if (!record) return;
     // From now on the friend's lines and acknowledgements find this connection.
@@ -137,9 +171,31 @@ void CPeerDiscovery::OnPeerHello(CPackage& frame, const CUdpConnection& connecti
 }
 
 std::optional<int32_t> CPeerDiscovery::UserOf(const CUdpConnection& connection) const {
-    const auto it = m_socketUsers.find(connection.Socket());
-    if (it == m_socketUsers.end()) return std::nullopt;
-    return it->second;
+    const auto it = m_links.find(connection.Handle());
+    if (it == m_links.end()) return std::nullopt;
+    const Endpoint& endpoint = it->second.m_endpoint;
+    if (connection.RemoteAddress() != endpoint.m_address || connection.RemotePort() != endpoint.m_port)
+        return std::nullopt;
+    return it->second.m_userId;
+}
+
+bool CPeerDiscovery::AcceptsConnect(DatagramSocket socket, std::string_view address, int port) const {
+    if (!m_socketUsers.contains(socket)) return true;
+    const auto announced = m_announced.find(socket);
+    // Before the announcement nobody may connect: the dial that follows it makes the link.
+    return announced != m_announced.end() && announced->second.m_address == address && announced->second.m_port == port;
+}
+
+bool CPeerDiscovery::FromRendezvous(const std::string& address, int port) const {
+    const ServerRecord& server = m_session.CurrentServerRecord();
+    const std::string_view rendezvous(server.m_rendezvousAddress,
+                                      strnlen(server.m_rendezvousAddress, sizeof server.m_rendezvousAddress));
+    return address == rendezvous && port == server.m_rendezvousPort;
+}
+
+void CPeerDiscovery::ForgetGoneLinks() {
+    const CUdpChannel& channel = m_session.Channel();
+    std::erase_if(m_links, [&channel](const auto& entry) { return channel.FindByHandle(entry.first) == nullptr; });
 }
 
 bool CPeerDiscovery::IsPeerUser(const CFrameOrigin& origin, int32_t namedUserId) const {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/package.h"
@@ -21,9 +21,10 @@ namespace zq {
 class CFriendInfo;
 class CUdpConnection;
 
-// Owns the probe sockets until their first datagram; an answered one then belongs to the channel, and this
-// class only remembers the user its answer was filed under. Time is the event loop's (timer 11, this object
-// as owner).
+// Owns the probe sockets until the rendezvous server answers; an answered one then belongs to the channel, and
+// this class remembers the user its answer was filed under, the endpoint the friend server announced for that
+// user, and which connection was made for whom. Whoever else learns a probe port can neither answer the probe
+// nor connect to the socket. Time is the event loop's (timer 11, this object as owner).
 class CPeerDiscovery {
 public:
     static constexpr int kAnnounceTimer = 11;
@@ -60,10 +61,14 @@ public:
     void OnPeerEndpoint(CPackage& frame);
     // Code 700 from a peer connection: the friend's peer endpoint becomes the connection's remote endpoint.
     void OnPeerHello(CPackage& frame, const CUdpConnection& connection);
-    // The user kept with the connection's socket; none for the main socket.
+    // The user a peer connection was made for, while it still joins the endpoint announced for that user;
+    // none for any other connection (those of the main socket, or from an endpoint nobody announced).
     std::optional<int32_t> UserOf(const CUdpConnection& connection) const;
     // The dispatcher's peer check: the user a peer frame names must be the user of its connection.
     bool IsPeerUser(const CFrameOrigin& origin, int32_t namedUserId) const;
+    // The channel's question for a connect datagram: on an adopted probe socket only the endpoint that the
+    // friend server announced for its user may connect; other sockets are not this class's to judge.
+    bool AcceptsConnect(DatagramSocket socket, std::string_view address, int port) const;
 
     // Read access for front ends and tests.
     const std::vector<DatagramSocket>& ProbeSockets() const { return m_probeList; }
@@ -71,14 +76,30 @@ public:
     const std::vector<Announcement>& QueuedAnnouncements() const { return m_announcements; }
 
 private:
+    struct Endpoint {
+        std::string m_address;
+        int m_port = 0;
+        bool operator==(const Endpoint&) const = default;
+    };
+    struct PeerLink {
+        int32_t m_userId = 0;
+        Endpoint m_endpoint;  // the endpoint the user's announcement named
+        bool m_greeted = false;
+    };
+
     void CloseProbeSockets();
+    // Whether a datagram read from a probe socket came from the rendezvous server of the current record.
+    bool FromRendezvous(const std::string& address, int port) const;
+    // Drops the links of connections the channel no longer holds.
+    void ForgetGoneLinks();
 
     ISessionServices& m_session;
     std::vector<DatagramSocket> m_probeList;          // waiting for the rendezvous answer, in opening order
     std::map<int32_t, DatagramSocket> m_probeMap;     // user id -> socket whose answer was filed under it
     std::map<DatagramSocket, int32_t> m_socketUsers;  // adopted probe socket -> that user id
+    std::map<DatagramSocket, Endpoint> m_announced;   // adopted probe socket -> endpoint announced for its user
+    std::map<uint32_t, PeerLink> m_links;             // connection handle -> whom it was made for
     std::vector<Announcement> m_announcements;
-    std::set<uint32_t> m_helloSent;  // connections already greeted: a repeated accept reports one again
     bool m_timerRunning = false;
 };
 

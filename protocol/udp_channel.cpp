@@ -134,10 +134,12 @@ void CUdpChannel::SetRemote(CUdpConnection& connection, std::string_view address
 }
 
 CUdpConnection* CUdpChannel::OpenConnection(std::string_view address, int port, DatagramSocket socket) {
-    if (CUdpConnection* old = FindConnection(address, port)) TakeConnection(old);  // destroyed, nothing sent
     if (socket == kNoSocket) socket = m_mainSocket;
     AdoptSocket(socket);
     CHeldSends held(m_port);
+    // The other side hears that the old connection ends before the new one is asked for, so it never takes
+    // the new connect for a copy of the old one's.
+    if (CUdpConnection* old = FindConnection(address, port)) TakeConnection(old)->Close();
     auto connection = std::make_unique<CUdpConnection>(m_nextHandle++, m_port, socket, address, port, m_clock);
     CUdpConnection* opened = connection.get();
     // Sent once: a lost connect or accept fails the attempt after the connect time-out.
@@ -154,13 +156,13 @@ CUdpConnection* CUdpChannel::SendTo(const uint8_t* bytes, size_t length, std::st
 }
 
 void CUdpChannel::OnConnectDatagram(DatagramSocket socket, std::string_view address, int port,
-                                    PollResult& result) {
+                                    const uint8_t* datagram, PollResult& result) {
     if (CUdpConnection* old = FindConnection(address, port)) {
-        // A connect from the endpoint of a connection accepted within the connect time-out is a late copy of
-        // the one that opened it: the other side keeps numbering its pieces on that connection, so
-        // replacing it would acknowledge them into a connection that never delivers them. It only gets the
-        // accept again (the first may have been lost). A restarted peer comes later than that.
-        if (old->AcceptedWithin(m_clock, kConnectTimeoutMs)) {
+        // A late copy of the connect that opened this connection (it came within the connect time-out,
+        // before any data piece) only gets the accept again: the first may have been lost, and replacing
+        // the connection would drop what the other side sends on it next. Any other connect from that
+        // endpoint is a new connection (a reconnect, a restarted peer) and replaces it.
+        if (old->IsCopyOfOpening(m_clock, kConnectTimeoutMs, datagram)) {
             old->SendControl(kDatagramAccept);
             return;
         }
@@ -168,13 +170,30 @@ void CUdpChannel::OnConnectDatagram(DatagramSocket socket, std::string_view addr
         taken->SetState(kStateIdle);
         result.reset.push_back(std::move(taken));
     }
+    EvictUnprovenBeyondCap(result);
     auto connection = std::make_unique<CUdpConnection>(m_nextHandle++, m_port, socket, address, port, m_clock);
     CUdpConnection* accepted = connection.get();
     accepted->SetState(kStateConnected);
-    accepted->SetAccepted(m_clock);
+    accepted->SetAccepted(m_clock, datagram);
     accepted->SendControl(kDatagramAccept);
     AddConnection(std::move(connection));
     AppendOnce(result.connected, accepted);
+}
+
+void CUdpChannel::EvictUnprovenBeyondCap(PollResult& result) {
+    // Anyone who learns the port can open connections; only kMaxUnprovenConnections of them may wait to
+    // show that they carry something. The oldest makes room: the list is in creation order.
+    size_t unproven = 0;
+    CUdpConnection* oldest = nullptr;
+    for (const auto& connection : m_connections) {
+        if (!connection->IsUnproven() || connection->State() != kStateConnected) continue;
+        if (!oldest) oldest = connection.get();
+        ++unproven;
+    }
+    if (unproven < kMaxUnprovenConnections || !oldest) return;
+    auto taken = TakeConnection(oldest);
+    taken->Close();
+    result.reset.push_back(std::move(taken));
 }
 
 void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted) {
@@ -188,7 +207,8 @@ void CUdpChannel::ReadSocket(DatagramSocket socket, PollResult& result, std::vec
         const uint8_t* bytes = slot.buffer;
         const uint8_t type = bytes[0];
         if (type == kDatagramConnect) {
-            OnConnectDatagram(socket, address, port, result);
+            if (m_connectFilter && !m_connectFilter(socket, address, port)) continue;
+            OnConnectDatagram(socket, address, port, bytes, result);
             continue;
         }
         CUdpConnection* connection = FindConnection(address, port);

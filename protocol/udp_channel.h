@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 #include "protocol/udp_connection.h"
 
 namespace zq {
+
+// Accepted connections that have brought no whole frame yet; a client has a handful of real peers at a time.
+inline constexpr size_t kMaxUnprovenConnections = 32;
 
 // The client's UDP channel: its sockets and reliable connections. No thread, never blocks; time comes only
 // from Start, SetClock and Poll.
@@ -40,8 +44,8 @@ public:
     void SetClock(uint32_t now);
     PollResult Poll(uint32_t now);
 
-    // Replaces any connection to the same endpoint and sends a connect datagram from `socket` (the main
-    // socket when none is given).
+    // Replaces any connection to the same endpoint (closing it first) and sends a connect datagram from
+    // `socket` (the main socket when none is given).
     CUdpConnection* OpenConnection(std::string_view address, int port, DatagramSocket socket = kNoSocket);
     // Sends on the connection to address:port; none (nothing sent) when there is no such connection.
     CUdpConnection* SendTo(const uint8_t* bytes, size_t length, std::string_view address, int port);
@@ -49,6 +53,9 @@ public:
     // The connection with this handle while it belongs to the channel, else none.
     CUdpConnection* FindByHandle(uint32_t handle) const;
     void AdoptSocket(DatagramSocket socket);
+    // Asked before a connect datagram opens a connection on `socket`; a refused connect is dropped unanswered.
+    using ConnectFilter = std::function<bool(DatagramSocket socket, std::string_view address, int port)>;
+    void SetConnectFilter(ConnectFilter filter) { m_connectFilter = std::move(filter); }
     // Moves a connection to a new remote endpoint and keeps the index in step.
     void SetRemote(CUdpConnection& connection, std::string_view address, int port);
 
@@ -66,7 +73,10 @@ private:
     void RemoveFromIndex(CUdpConnection* connection);
     void CloseSockets();
     void ReadSocket(DatagramSocket socket, PollResult& result, std::vector<CUdpConnection*>& noted);
-    void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, PollResult& result);
+    void OnConnectDatagram(DatagramSocket socket, std::string_view address, int port, const uint8_t* datagram,
+                           PollResult& result);
+    // Closes the oldest accepted connection that has brought no frame when the cap is reached.
+    void EvictUnprovenBeyondCap(PollResult& result);
 
     std::list<std::unique_ptr<CUdpConnection>> m_connections;
     DatagramSocket m_mainSocket = kNoSocket;
@@ -77,6 +87,7 @@ private:
     uint32_t m_nextHandle = 1;
     std::vector<uint8_t> m_buffers;    // one read buffer of kDatagramReadBuffer bytes per datagram of a poll
     std::vector<DatagramSlot> m_slots;
+    ConnectFilter m_connectFilter;
 };
 
 }  // namespace zq

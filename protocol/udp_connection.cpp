@@ -80,6 +80,11 @@ void CUdpConnection::OnDatagram(const uint8_t* bytes, size_t length) {
     if (m_state == kStateBroken || length < kDatagramHeaderSize) return;
     m_lastAlive = m_clock;
     const DatagramHeader header = ReadDatagramHeader(bytes);
+    if (header.type == kDatagramData) m_dataReceived = true;
+    // Until an accepted connection has brought a whole frame it takes only the first pieces: a stranger
+    // cannot make it hold more, and a real peer's later pieces, not acknowledged, come again once its
+    // first frame is whole.
+    if (header.type == kDatagramData && IsUnproven() && header.sequence >= kUnprovenReceivePieces) return;
     // Every data datagram is acknowledged before it is checked, duplicates included, so a sender never
     // resends a piece that already arrived.
     if (header.type == kDatagramData) SendControl(kDatagramAck, header.sequence);

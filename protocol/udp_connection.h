@@ -1,12 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/ports/datagram_socket_port.h"
 #include "protocol/reliable_link.h"
 
 namespace zq {
+
+// Pieces an accepted connection takes (numbers 0 to 31) before it has brought its first whole frame: a
+// greeting or a chat line fits, a stranger's heap of unfinished frames does not.
+inline constexpr size_t kUnprovenReceivePieces = 32;
 
 // One reliable connection of the UDP channel: to the friend server or to a friend's client. The channel
 // creates and destroys it; everyone else refers to it by its handle.
@@ -42,13 +47,21 @@ public:
     // A keep-alive arrived.
     void OnKeepAlive() { m_lastAlive = m_clock; }
 
-    // Marks a connection that the channel created for a connect datagram it received at `clock`.
-    void SetAccepted(uint32_t clock) {
+    // Marks a connection that the channel created for the connect datagram `opening` it received at `clock`.
+    void SetAccepted(uint32_t clock, const uint8_t* opening) {
         m_accepted = true;
         m_acceptedAt = clock;
+        std::memcpy(m_opening, opening, sizeof m_opening);
     }
-    // Whether this connection was created for a received connect less than `ms` before `clock`.
-    bool AcceptedWithin(uint32_t clock, uint32_t ms) const { return m_accepted && uint32_t(clock - m_acceptedAt) < ms; }
+    // Whether `connect` can only be a late copy of the one that opened this connection: it came less than
+    // `ms` after it, with the same bytes, and no data piece has arrived on the connection yet. Once one
+    // has, the other side has moved on, and a connect from it is a new connection.
+    bool IsCopyOfOpening(uint32_t clock, uint32_t ms, const uint8_t* connect) const {
+        return m_accepted && !m_dataReceived && uint32_t(clock - m_acceptedAt) < ms &&
+               std::memcmp(connect, m_opening, sizeof m_opening) == 0;
+    }
+    // An accepted connection that has not yet brought a whole frame: anyone may have opened it.
+    bool IsUnproven() const { return m_accepted && m_nextExpectedNumber == 0 && !HasFrameReady(); }
 
 private:
     void SendDuePieces();
@@ -60,7 +73,9 @@ private:
     IDatagramSocketPort& m_port;
     uint32_t m_handle;
     bool m_accepted = false;
+    bool m_dataReceived = false;
     uint32_t m_acceptedAt = 0;
+    uint8_t m_opening[kDatagramHeaderSize] = {};
 };
 
 }  // namespace zq

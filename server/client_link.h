@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zq::server {
@@ -21,6 +22,15 @@ public:
     virtual std::string RemoteAddress() const = 0;
     virtual int RemotePort() const = 0;
     virtual bool IsClosing() const = 0;
+
+    // Paced sending, for chat lines and stored lines: SendRoom is how many frame bytes the link takes now
+    // without overrunning the receiver (UDP: its piece window; TCP: the output bound). SentMark names
+    // everything sent so far; Delivered(mark) once all of it reached the receiver (UDP: every piece
+    // acknowledged; TCP: written to the socket). m_onRoom runs when acknowledgements or writes free room.
+    virtual size_t SendRoom() const = 0;
+    virtual uint64_t SentMark() const = 0;
+    virtual bool Delivered(uint64_t mark) const = 0;
+    std::function<void(CClientLink&)> m_onRoom{};
 
     int32_t m_userId = 0;  // 0 until a login succeeds on this link
 };

@@ -1,5 +1,6 @@
 #include "server/friend_server.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +47,11 @@ void CFriendServer::Dispatch(CClientLink& link, CPackage& frame) {
     if (frame.Code() == msgcode::kLoginRequest) return OnLoginRequest(link, frame);
     CSession* s = SessionOf(link);
     if (!s) return;
+    // A relayed frame larger than its message can be would only fill the receiver's window.
+    if (const size_t max = MaxRelayedFrame(frame.Code()); max != 0 && frame.Length() > max) {
+        ++m_counters.m_droppedOversized;
+        return;
+    }
     switch (frame.Code()) {
         case msgcode::kFriendListRequest: return OnFriendListRequest(*s, frame);
         case msgcode::kPresenceQuery: return OnPresenceQuery(*s, frame);
@@ -123,12 +129,11 @@ void CFriendServer::OnLoginRequest(CClientLink& link, CPackage& frame) {
         return;
     }
     const int64_t now = m_wallClock();
+    // Limited per source address and user id together: someone else's wrong tickets never lock the user out.
     const std::string key = "id:" + std::to_string(request.m_userId);
-    if (m_tickets.Limited(key, now)) return RefuseLogin(link);
-    if (!m_tickets.Use(request.m_userId, uint32_t(request.m_hallValue), now)) {
-        m_tickets.RecordFailure(key, now);
-        return RefuseLogin(link);
-    }
+    if (!m_tickets.BeginAttempt(link.RemoteAddress(), key, now)) return RefuseLogin(link);
+    if (!m_tickets.Use(request.m_userId, uint32_t(request.m_hallValue), now)) return RefuseLogin(link);
+    m_tickets.AttemptSucceeded(link.RemoteAddress(), key);
     const std::optional<UserRecord> user = m_storage.FindUser(request.m_userId);
     if (!user) return RefuseLogin(link);
 
@@ -160,6 +165,10 @@ void CFriendServer::OnLoginRequest(CClientLink& link, CPackage& frame) {
         previous->Close();
     }
     CSession& s = *session;
+    if (CSession* old = LocalSession(user->m_userId)) TakeOverOutbox(*old, s);
+    link.m_onRoom = [this](CClientLink& l) {
+        if (l.m_userId != 0) Pump(l.m_userId);
+    };
     m_sessions[user->m_userId] = std::move(session);
     ++m_counters.m_logins;
     m_counters.m_online = int64_t(m_router.OnlineCount());
@@ -209,24 +218,6 @@ void CFriendServer::SendMotd(CSession& s) {
     Send(*s.m_link, *SystemMessage{Utf8ToGbk(utf8)}.Encode());
 }
 
-void CFriendServer::DeliverOfflineLines(CSession& s) {
-    std::vector<StoredLine> lines = m_storage.TakeOfflineLines(s.m_userId);
-    if (lines.empty()) return;
-    // One frame per friend, friends in the order their first line arrived, lines in arrival order.
-    std::vector<int32_t> order;
-    std::unordered_map<int32_t, OfflineMessages> groups;
-    for (const StoredLine& l : lines) {
-        auto [it, inserted] = groups.try_emplace(l.m_senderId);
-        if (inserted) {
-            order.push_back(l.m_senderId);
-            it->second.m_friendId = l.m_senderId;
-        }
-        it->second.m_lines.push_back({l.m_senderId, l.m_receiverId, l.m_senderNickname, uint64_t(l.m_storedAt),
-                                      l.m_text, l.m_red, l.m_green, l.m_blue, l.m_textHeight, l.m_senderFaceIndex});
-    }
-    for (int32_t id : order) Send(*s.m_link, *groups[id].Encode());
-}
-
 void CFriendServer::OnLinkClosed(CClientLink& link) {
     const int32_t userId = link.m_userId;
     link.m_userId = 0;
@@ -237,6 +228,7 @@ void CFriendServer::OnLinkClosed(CClientLink& link) {
     std::unique_ptr<CSession> s = std::move(it->second);
     m_sessions.erase(it);
     m_counters.m_online = int64_t(m_router.OnlineCount());
+    SpillOutbox(*s);
     SendToOnlineFriends(*s, *FriendOffline{userId}.Encode());
 }
 
@@ -329,10 +321,11 @@ void CFriendServer::OnFriendRequest(CSession& s, CPackage& frame) {
     const PresenceInfo* p = m_router.Presence(s.m_userId);
     FriendInvitation invitation{s.m_userId,   r.m_targetId,     s.m_nickname,       r.m_targetName, s.m_account,
                                 s.m_membership, s.m_faceIndex, uint8_t(p ? p->m_online : 1), r.m_requestText};
-    if (!CSession::Has(target->m_invitedBy, s.m_userId)) {
-        if (target->m_invitedBy.size() >= kMaxPendingInvitations) target->m_invitedBy.erase(target->m_invitedBy.begin());
-        CSession::Insert(target->m_invitedBy, s.m_userId);
-    }
+    // Kept in the order they came (a repeated request counts as new): a full list forgets the oldest.
+    std::vector<int32_t>& pending = target->m_invitedBy;
+    pending.erase(std::remove(pending.begin(), pending.end(), s.m_userId), pending.end());
+    if (pending.size() >= kMaxPendingInvitations) pending.erase(pending.begin());
+    pending.push_back(s.m_userId);
     Send(*target->m_link, *invitation.Encode());
 }
 
@@ -341,10 +334,12 @@ void CFriendServer::OnInvitationReply(CSession& s, CPackage& frame) {
     if (!Owns(s, r.m_invitedId)) return;
     // Only an answer to a request this user really received is passed on: the inviter's client adds
     // whoever an accepted result names.
-    if (!CSession::Erase(s.m_invitedBy, r.m_inviterId)) {
+    const auto pending = std::find(s.m_invitedBy.begin(), s.m_invitedBy.end(), r.m_inviterId);
+    if (pending == s.m_invitedBy.end()) {
         ++m_counters.m_droppedSpoofed;
         return;
     }
+    s.m_invitedBy.erase(pending);
     const bool accepted = r.m_answer != 0;
     if (accepted) {
         if (!m_storage.AddFriendship(r.m_inviterId, s.m_userId) && !s.IsFriend(r.m_inviterId)) return;
@@ -368,52 +363,6 @@ void CFriendServer::OnAddBack(CSession& s, CPackage& frame) {
     if (!inviter) return;
     Send(*s.m_link, *FriendAdded{0, inviter->m_userId, inviter->m_nickname, inviter->m_membership,
                                  inviter->m_faceIndex}.Encode());
-}
-
-// ---- chat lines --------------------------------------------------------------------------------------
-
-bool CFriendServer::ReceiverBlocks(int32_t receiverId, int32_t senderId) {
-    if (CSession* r = LocalSession(receiverId)) return r->IsEnemy(senderId);
-    for (const ListedUser& e : m_storage.Enemies(receiverId))
-        if (e.m_userId == senderId) return true;
-    return false;
-}
-
-void CFriendServer::RelayOrStore(CSession& sender, int32_t receiverId, CPackage& frame, const StoredLine& line) {
-    if (receiverId == sender.m_userId) return;
-    if (ReceiverBlocks(receiverId, sender.m_userId)) {
-        ++m_counters.m_droppedBlacklisted;
-        return;
-    }
-    // Relayed byte for byte: the frame was checked as it was decoded.
-    if (m_router.Deliver(receiverId, frame.Data(), frame.Length())) {
-        ++m_counters.m_relayed;
-        return;
-    }
-    if (!m_storage.FindUser(receiverId)) return;
-    if (m_storage.StoreOfflineLine(line, kMaxOfflineLines)) ++m_counters.m_offlineStored;
-}
-
-void CFriendServer::OnInstantMessage(CSession& s, CPackage& frame) {
-    const InstantMessage m = InstantMessage::Decode(frame);
-    if (!Owns(s, m.m_senderId)) return;
-    StoredLine line{m.m_senderId, m.m_receiverId, m.m_senderNickname, m.m_text, m.m_red, m.m_green,
-                    m.m_blue,     m.m_textHeight, m.m_senderFaceIndex, m_wallClock()};
-    RelayOrStore(s, m.m_receiverId, frame, line);
-}
-
-void CFriendServer::OnLeaveMessage(CSession& s, CPackage& frame) {
-    const LeaveMessage m = LeaveMessage::Decode(frame);
-    if (!Owns(s, m.m_senderId)) return;
-    StoredLine line{m.m_senderId, m.m_addresseeId, m.m_senderNickname, m.m_text,  m.m_red, m.m_green,
-                    m.m_blue,     m.m_textHeight,  s.m_faceIndex,      m_wallClock()};
-    RelayOrStore(s, m.m_addresseeId, frame, line);
-}
-
-void CFriendServer::OnMessageAck(CSession& s, CPackage& frame) {
-    const MessageAck a = MessageAck::Decode(frame);
-    if (!Owns(s, a.m_ackerId)) return;
-    if (m_router.Deliver(a.m_senderId, frame.Data(), frame.Length())) ++m_counters.m_relayed;
 }
 
 void CFriendServer::OnHallText(CSession&, CPackage& frame) {
@@ -448,6 +397,20 @@ void CFriendServer::OnPeerEndpoint(CSession& s, CPackage& frame) {
         return;
     }
     SendTo(e.m_friendId, *PeerEndpointFromServer{0, s.m_userId, e.m_publicAddress, e.m_publicPort}.Encode());
+}
+
+// ---- operator notices ----------------------------------------------------------------------------
+
+size_t CFriendServer::Push(int32_t userId, CPackage& frame) {
+    if (userId != 0) return SendTo(userId, frame) ? 1 : 0;
+    // The ids first: a link that overflows on this send may close, and its session leave the map, at once.
+    std::vector<int32_t> online;
+    online.reserve(m_sessions.size());
+    for (const auto& entry : m_sessions) online.push_back(entry.first);
+    const uint8_t* bytes = frame.Finish();
+    size_t reached = 0;
+    for (int32_t id : online) reached += m_router.Deliver(id, bytes, frame.Length()) ? 1 : 0;
+    return reached;
 }
 
 }  // namespace zq::server

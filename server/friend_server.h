@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +21,19 @@ namespace zq::server {
 inline constexpr int32_t kClientVersion = 2000;
 inline constexpr size_t kMaxFriends = 200;
 inline constexpr int kMaxOfflineLines = 500;        // per receiver
+// A stranger (not the receiver's friend) may leave a few lines, and strangers together never more than a
+// fifth of the box, so friends' lines always find room.
+inline constexpr int kMaxOfflineLinesPerStranger = 10;
+inline constexpr int kMaxOfflineLinesFromStrangers = 100;
+// Lines (InstantMessage, LeaveMessage) per sender: a burst of what a person types in a few chats at once,
+// then three a second on average. Far below a flood.
+inline constexpr int32_t kLineBurst = 30;
+inline constexpr int32_t kLinesPerSecond = 3;
+// Relayed lines and acks waiting for room on one receiver's link; strangers' items only up to a quarter.
+inline constexpr size_t kMaxWaitingRelayed = 100;
+inline constexpr size_t kMaxWaitingFromStrangers = 25;
+// Stored lines go out in frames of at most this many bytes, a few dozen UDP pieces each.
+inline constexpr size_t kMaxOfflineFrameBytes = 8 * 1024;
 inline constexpr size_t kMaxPendingInvitations = 100;  // per invited user
 
 class CFriendServer {
@@ -35,6 +49,10 @@ public:
     void OnLinkClosed(CClientLink& link);
 
     size_t SessionCount() const { return m_sessions.size(); }
+
+    // An unasked notice from the operator (SystemMessage, GiftNotice) to one user, or with id 0 to every
+    // logged-in user. The number of users it was sent to: 0 when the one named is not online.
+    size_t Push(int32_t userId, CPackage& frame);
 
 private:
     void Dispatch(CClientLink& link, CPackage& frame);
@@ -70,9 +88,26 @@ private:
     void SendPresenceOf(const CSession& subject, CClientLink& to, bool update);
     void DeliverOfflineLines(CSession& s);
     void SendMotd(CSession& s);
-    // A chat line for a receiver: relayed when online, stored when offline, dropped when blacklisted.
-    void RelayOrStore(CSession& sender, int32_t receiverId, CPackage& frame, const struct StoredLine& line);
+    // A chat line for a receiver: queued for the receiver's link when online, stored when offline or when
+    // the queue is full, dropped when blacklisted or over the sender's allowance. `sequence` is the
+    // InstantMessage's (none for a LeaveMessage): a stored line is acknowledged to its sender by the server,
+    // a refused one is not, so the sender's client reports it as not received.
+    void RelayOrStore(CSession& sender, int32_t receiverId, CPackage& frame, const StoredLine& line,
+                      std::optional<int32_t> sequence);
+    void StoreLine(const StoredLine& line, std::optional<int32_t> sequence);
+    bool TakeLineToken(CSession& sender);
     bool ReceiverBlocks(int32_t receiverId, int32_t senderId);
+    // Queues a relayed frame for a local receiver; false when its queue (or the strangers' share) is full.
+    bool Enqueue(CSession& receiver, CPackage& frame, int32_t senderId, OutboxItem&& item);
+    // Sends waiting frames while the link has room, and deletes stored lines whose frame was delivered.
+    void Pump(int32_t userId);
+    void ConfirmDelivered(CSession& s);
+    void LoadStoredLines(CSession& s);
+    // At the link's end: relayed lines never sent are stored for the next login.
+    void SpillOutbox(CSession& s);
+    // A newer login of the same user takes over the relayed frames still waiting.
+    static void TakeOverOutbox(CSession& from, CSession& to);
+    static size_t MaxRelayedFrame(uint32_t code);
     void FriendshipAdded(int32_t a, int32_t b);
     void FriendshipRemoved(int32_t a, int32_t b);
 

@@ -1,4 +1,4 @@
-// zq-server: serve | add-user | befriend | seed. See server/README.md.
+// zq-server: serve | add-user | befriend | seed | notify. See server/README.md.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/epoll_event_loop.h"
@@ -20,6 +23,7 @@
 #include "server/http_front.h"
 #include "server/local_router.h"
 #include "server/password_hash.h"
+#include "server/push_queue.h"
 #include "server/rendezvous.h"
 #include "server/sqlite_storage.h"
 #include "server/tcp_front.h"
@@ -33,9 +37,12 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  zq-server serve --data DIR [--host 127.0.0.1] [--port 7000] [--rendezvous-port 7001] [--http-port 7080] [--no-udp]\n"
+                 "                  [--tls-cert FILE --tls-key FILE [--https-port 7443]] [--allow-plain-login] [--create-db]\n"
+                 "                  [--http-request-seconds 10]\n"
                  "  zq-server add-user --data DIR --account A --password P --nickname N [--face F] [--member M] [--gender G]\n"
                  "  zq-server befriend --data DIR ID ID\n"
-                 "  zq-server seed --data DIR --users N [--friends 18] --password P --tickets FILE\n";
+                 "  zq-server seed --data DIR --users N [--friends 18] --password P --tickets FILE\n"
+                 "  zq-server notify --data DIR (--gift|--system) [--to ID|--all] TEXT...\n";
     return 2;
 }
 
@@ -52,8 +59,8 @@ struct Args {
 bool Parse(int argc, char** argv, Args& args) {
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--no-udp") {
-            args.options["no-udp"] = "1";
+        if (a == "--no-udp" || a == "--allow-plain-login" || a == "--create-db") {
+            args.options[a.substr(2)] = "1";
         } else if (a.rfind("--", 0) == 0) {
             if (i + 1 >= argc) return false;
             args.options[a.substr(2)] = argv[++i];
@@ -75,13 +82,25 @@ int64_t WallClock() { return std::time(nullptr); }
 
 std::unique_ptr<CSqliteStorage> OpenStorage(const Args& args) {
     std::string error;
-    auto storage = CSqliteStorage::Open(args.Get("data"), error);
+    // An existing zq.db without the tables is refused unless --create-db says to make them there.
+    auto storage = CSqliteStorage::Open(args.Get("data"), error, args.Has("create-db"));
     if (!storage) std::cerr << "zq-server: " << error << "\n";
     return storage;
 }
 
 int AddUser(const Args& args) {
     if (!args.Has("data") || !args.Has("account") || !args.Has("password") || !args.Has("nickname")) return Usage();
+    // Both go to clients as GBK: a character without a GBK form would reach them as "?" (and two accounts
+    // could become the same one), so it is refused here.
+    for (const char* field : {"account", "nickname"}) {
+        const std::string typed = args.Get(field);
+        const GbkEncoding e = EncodeGbk(typed);
+        if (e.m_lost.empty()) continue;
+        std::cerr << "zq-server: the " << field << " holds characters that GBK cannot carry:";
+        for (const TextRange& r : e.m_lost) std::cerr << " " << typed.substr(r.m_begin, r.m_end - r.m_begin);
+        std::cerr << "\n";
+        return 1;
+    }
     auto storage = OpenStorage(args);
     if (!storage) return 1;
     UserRecord user;
@@ -161,6 +180,82 @@ int Seed(const Args& args) {
     return 0;
 }
 
+constexpr uint32_t kPushPollMs = 250;
+
+// notify --data DIR (--gift|--system) [--to ID|--all] TEXT...: queues the notice for the running server (see
+// server/push_queue.h) and waits until it was pushed to the users online. Its own flags, so its own parsing.
+int RunNotify(int argc, char** argv) {
+    std::string data, to;
+    int kinds = 0, targets = 0;
+    PushKind kind = PushKind::kSystem;
+    std::vector<std::string> words;
+    bool textOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (textOnly || a.rfind("--", 0) != 0) {
+            words.push_back(a);
+        } else if (a == "--") {
+            textOnly = true;
+        } else if (a == "--gift" || a == "--system") {
+            kind = a == "--gift" ? PushKind::kGift : PushKind::kSystem;
+            ++kinds;
+        } else if (a == "--all") {
+            ++targets;
+        } else if ((a == "--data" || a == "--to") && i + 1 < argc) {
+            (a == "--data" ? data : to) = argv[++i];
+            targets += a == "--to";
+        } else {
+            return Usage();
+        }
+    }
+    long toId = 0;
+    if (data.empty() || kinds != 1 || targets > 1 || words.empty() || (!to.empty() && (!ToInt(to, toId) || toId <= 0)))
+        return Usage();
+    std::string utf8;
+    for (const std::string& w : words) utf8 += (utf8.empty() ? "" : " ") + w;
+    const std::string text = Utf8ToGbk(utf8);
+    if (text.empty()) {
+        std::cerr << "zq-server: the notice has no text\n";
+        return 1;
+    }
+    if (text.size() > 512) {
+        std::cerr << "zq-server: the text is " << text.size() << " bytes in GBK; a notice holds at most 512\n";
+        return 1;
+    }
+    Args storageArgs;
+    storageArgs.options["data"] = data;
+    auto storage = OpenStorage(storageArgs);
+    if (!storage) return 1;
+    if (toId != 0 && !storage->FindUser(int32_t(toId))) {
+        std::cerr << "zq-server: no user " << toId << "\n";
+        return 1;
+    }
+    std::string error;
+    auto queue = CPushQueue::Open(data, error);
+    const int64_t id = queue ? queue->Add(kind, int32_t(toId), text, WallClock()) : 0;
+    if (id == 0) {
+        std::cerr << "zq-server: " << (queue ? queue->LastError() : error) << "\n";
+        return 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(CPushQueue::kWaitSeconds);
+    std::optional<int64_t> reached;
+    while (!(reached = queue->Result(id)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!reached && queue->Withdraw(id)) {
+        std::cerr << "zq-server: no server running on " << data << " took the notice within "
+                  << CPushQueue::kWaitSeconds << " s; nothing was sent\n";
+        return 1;
+    }
+    if (!reached) reached = queue->Result(id);  // taken between the last look and the withdrawal
+    queue->Remove(id);
+    if (toId != 0 && reached.value_or(0) == 0) {
+        std::cerr << "zq-server: user " << toId << " is not online; nothing was sent\n";
+        return 1;
+    }
+    std::cout << "sent to " << reached.value_or(0) << (reached.value_or(0) == 1 ? " user" : " users") << std::endl;
+    return 0;
+}
+
 int Serve(const Args& args) {
     if (!args.Has("data")) return Usage();
     const std::string host = args.Get("host", "127.0.0.1");
@@ -169,7 +264,16 @@ int Serve(const Args& args) {
         !ToInt(args.Get("http-port", "7080"), hport) || port < 0 || port > 65535 || rport < 0 || rport > 65535 ||
         hport < 0 || hport > 65535)
         return Usage();
+    const bool withTls = args.Has("tls-cert") || args.Has("tls-key");
+    long sport = 7443, requestSeconds = 10;
+    if (withTls && (!args.Has("tls-cert") || !args.Has("tls-key") || !ToInt(args.Get("https-port", "7443"), sport) ||
+                    sport < 0 || sport > 65535))
+        return Usage();
+    if (!ToInt(args.Get("http-request-seconds", "10"), requestSeconds) || requestSeconds < 1 || requestSeconds > 600)
+        return Usage();
     if (sodium_init() < 0) return 1;
+    // A peer that closes early must not end the server (the TLS writes cannot ask send() to hold it back).
+    ::signal(SIGPIPE, SIG_IGN);
 
     // Signals first: the HTTP threads inherit the blocked mask, so only the loop sees SIGTERM.
     CEpollEventLoop loop;
@@ -210,10 +314,21 @@ int Serve(const Args& args) {
     }
     const std::string publicHost = host == "0.0.0.0" ? "127.0.0.1" : host;
     CHttpFront http(*httpStorage, tickets, counters, {publicHost, tcp->Port(), publicHost, rendezvous.Port()});
-    if (!http.Listen(host, uint16_t(hport), error)) {
+    http.AllowPlainSignIn(args.Has("allow-plain-login"));
+    http.SetRequestTime(std::chrono::seconds(requestSeconds));
+    if (!http.Listen(host, uint16_t(hport), error) ||
+        (withTls && !http.ListenTls(host, uint16_t(sport), args.Get("tls-cert"), args.Get("tls-key"), error))) {
         std::cerr << "zq-server: " << error << "\n";
         return 1;
     }
+
+    // Notices queued by `zq-server notify` (RunNotify).
+    auto pushes = CPushQueue::Open(args.Get("data"), error);
+    if (!pushes) {
+        std::cerr << "zq-server: " << error << "\n";
+        return 1;
+    }
+    loop.SetTimer(pushes.get(), 1, kPushPollMs, [&] { DeliverPendingPushes(*pushes, server, WallClock()); });
 
     loop.AddIdleHook([&] { udp.Flush(); });
     // Expired tickets leave memory and storage; the memory count is refreshed for /stats.
@@ -227,7 +342,7 @@ int Serve(const Args& args) {
     });
 
     std::cout << "ready tcp=" << tcp->Port() << " udp=" << udp.Port() << " rendezvous=" << rendezvous.Port()
-              << " http=" << http.Port() << std::endl;
+              << " http=" << http.Port() << (withTls ? " https=" + std::to_string(http.TlsPort()) : "") << std::endl;
     const int code = loop.Run();
     http.Stop();
     udp.CloseAll();
@@ -240,6 +355,14 @@ int Serve(const Args& args) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "notify") {
+        try {
+            return RunNotify(argc, argv);
+        } catch (const std::exception& e) {
+            std::cerr << "zq-server: " << e.what() << "\n";
+            return 1;
+        }
+    }
     Args args;
     if (!Parse(argc, argv, args)) return Usage();
     try {

@@ -43,6 +43,7 @@ void CRendezvous::ReadAll() {
         }
         std::unique_ptr<CPackage> frame = CPackage::FromBytes(buffer, size_t(n));
         if (!frame || frame->Code() != msgcode::kEndpointProbe) continue;
+        if (!m_limit.Allow(from.sin_addr.s_addr, m_loop.NowMs())) continue;
         try {
             const EndpointProbeFromClient probe = EndpointProbeFromClient::Decode(*frame);
             char text[INET_ADDRSTRLEN] = {};

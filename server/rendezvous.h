@@ -1,11 +1,12 @@
 #pragma once
 // The rendezvous server: one EndpointProbe datagram in, one out, carrying the public address and port the
-// probe came from. Stateless.
+// probe came from. Its only state is the per-source rate limit of the answers.
 
 #include <cstdint>
 #include <string>
 
 #include "core/ports/event_loop.h"
+#include "server/probe_rate_limit.h"
 
 namespace zq::server {
 
@@ -23,6 +24,7 @@ private:
     IEventLoop& m_loop;
     int m_fd = -1;
     uint16_t m_port = 0;
+    CProbeRateLimit m_limit;
 };
 
 }  // namespace zq::server

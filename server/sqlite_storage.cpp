@@ -91,6 +91,10 @@ enum Sql : int {
     kInsertLine,
     kSelectLines,
     kDeleteLines,
+    kCountFromSender,
+    kCountFromStrangers,
+    kPeekLines,
+    kDeleteLine,
     kSaveTicket,
     kDeleteTicket,
     kLoadTickets,
@@ -132,6 +136,12 @@ const char* const kSqlText[kSqlCount] = {
     "SELECT sender_id, receiver_id, sender_nickname, text, red, green, blue, height, face, stored_at"
     " FROM offline_lines WHERE receiver_id = ? ORDER BY id",
     "DELETE FROM offline_lines WHERE receiver_id = ?",
+    "SELECT COUNT(*) FROM offline_lines WHERE receiver_id = ? AND sender_id = ?",
+    "SELECT COUNT(*) FROM offline_lines WHERE receiver_id = ?1 AND sender_id NOT IN"
+    " (SELECT friend_id FROM friends WHERE user_id = ?1)",
+    "SELECT id, sender_id, receiver_id, sender_nickname, text, red, green, blue, height, face, stored_at"
+    " FROM offline_lines WHERE receiver_id = ? AND id > ? ORDER BY id LIMIT ?",
+    "DELETE FROM offline_lines WHERE receiver_id = ? AND id = ?",
     "INSERT INTO sessions(user_id, ticket, last_used) VALUES(?, ?, ?)"
     " ON CONFLICT(user_id, ticket) DO UPDATE SET last_used = excluded.last_used",
     "DELETE FROM sessions WHERE user_id = ? AND ticket = ?",
@@ -242,12 +252,17 @@ struct ForeignKeysOff {
     ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
 };
 
+const char* const kNoDatabase =
+    "the file exists but holds no ZQ database (empty, or another program's): starting afresh in it would hide "
+    "the loss of its accounts (--create-db creates a new database there)";
+
 // Change kinds for ChangeList.
 enum Change : int { kAddFriend, kRemoveFriend, kAddEnemy, kRemoveEnemy };
 
 }  // namespace
 
-std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir, std::string& error) {
+std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir, std::string& error,
+                                                     bool createInExisting) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
@@ -255,6 +270,7 @@ std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir,
         return nullptr;
     }
     const std::string path = (std::filesystem::path(dataDir) / "zq.db").string();
+    const bool existed = std::filesystem::exists(path, ec);
     sqlite3* db = nullptr;
     // One thread per instance: SQLite's per-connection mutex is not needed.
     const int rc =
@@ -265,7 +281,7 @@ std::unique_ptr<CSqliteStorage> CSqliteStorage::Open(const std::string& dataDir,
         return nullptr;
     }
     std::unique_ptr<CSqliteStorage> storage(new CSqliteStorage(db));
-    if (!storage->Initialise(error)) {
+    if (!storage->Initialise(!existed || createInExisting, error)) {
         error = path + ": " + error;
         return nullptr;
     }
@@ -279,10 +295,26 @@ CSqliteStorage::~CSqliteStorage() {
     sqlite3_close(m_db);
 }
 
-bool CSqliteStorage::Initialise(std::string& error) {
+bool CSqliteStorage::Initialise(bool mayCreate, std::string& error) {
     // Other instances may hold the lock for a while (a bulk import); wait rather than fail.
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
+    // Checked before anything writes to the file: a refused file stays as it was.
+    if (!mayCreate) {
+        sqlite3_stmt* s = nullptr;
+        bool found = false;
+        if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'", -1, &s,
+                               nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(m_db);
+            return false;
+        }
+        found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        if (!found) {
+            error = kNoDatabase;
+            return false;
+        }
+    }
 
     std::string mode;
     if (sqlite3_exec(
@@ -304,7 +336,7 @@ bool CSqliteStorage::Initialise(std::string& error) {
     // lose the last commits, never corrupt the file. That is the durability the server needs, without a
     // disk flush per chat line.
     if (!RunScript(m_db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", error)) return false;
-    if (!CreateSchema(error)) return false;
+    if (!CreateSchema(mayCreate, error)) return false;
 
     for (int i = 0; i < kSqlCount; ++i) {
         if (sqlite3_prepare_v3(m_db, kSqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[static_cast<size_t>(i)],
@@ -316,7 +348,7 @@ bool CSqliteStorage::Initialise(std::string& error) {
     return true;
 }
 
-bool CSqliteStorage::CreateSchema(std::string& error) {
+bool CSqliteStorage::CreateSchema(bool mayCreate, std::string& error) {
     // Under the write lock, so that two instances opening a new file do not both create the tables.
     if (!RunScript(m_db, "BEGIN IMMEDIATE", error)) return false;
     auto fail = [&](const std::string& message) {
@@ -346,6 +378,8 @@ bool CSqliteStorage::CreateSchema(std::string& error) {
         if (found != kSchemaVersion)
             return fail("schema version " + std::to_string(found) + ", this build knows " +
                         std::to_string(kSchemaVersion));
+    } else if (!mayCreate) {
+        return fail(kNoDatabase);
     } else {
         const int64_t start = RandomCounterStart();
         if (start <= 0) return fail("no random source for the first list version");
@@ -531,17 +565,34 @@ int32_t CSqliteStorage::FriendCount(int32_t userId) {
     return sqlite3_column_int(s, 0);
 }
 
-bool CSqliteStorage::StoreOfflineLine(const StoredLine& line, int limit) {
+int64_t CSqliteStorage::CountOf(int statement, int32_t a, int32_t b) {
+    sqlite3_stmt* s = Statement(statement);
+    StatementUse use(s);
+    sqlite3_bind_int(s, 1, a);
+    if (b != 0) sqlite3_bind_int(s, 2, b);
+    if (sqlite3_step(s) != SQLITE_ROW) return Fail("offline line count"), -1;
+    return sqlite3_column_int64(s, 0);
+}
+
+OfflineStore CSqliteStorage::StoreOfflineLine(const StoredLine& line, const OfflineLimits& limits) {
     Transaction tx(m_db, Statement(kBegin), Statement(kCommit), Statement(kRollback));
-    if (!tx.m_open) return Fail("StoreOfflineLine"), false;
-    {
-        sqlite3_stmt* s = Statement(kCountLines);
-        StatementUse use(s);
-        sqlite3_bind_int(s, 1, line.m_receiverId);
-        if (sqlite3_step(s) != SQLITE_ROW) return Fail("StoreOfflineLine"), false;
-        if (sqlite3_column_int64(s, 0) >= limit) return false;
+    if (!tx.m_open) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
+    const int64_t total = CountOf(kCountLines, line.m_receiverId, 0);
+    if (total < 0) return OfflineStore::kRefused;
+    if (total >= limits.m_total) return OfflineStore::kBoxFull;
+    if (limits.m_perStranger < limits.m_total || limits.m_allStrangers < limits.m_total) {
+        const std::vector<ListedUser> friends = Friends(line.m_receiverId);
+        const bool stranger = std::none_of(friends.begin(), friends.end(),
+                                           [&](const ListedUser& f) { return f.m_userId == line.m_senderId; });
+        if (stranger) {
+            const int64_t fromSender = CountOf(kCountFromSender, line.m_receiverId, line.m_senderId);
+            const int64_t fromStrangers = CountOf(kCountFromStrangers, line.m_receiverId, 0);
+            if (fromSender < 0 || fromStrangers < 0) return OfflineStore::kRefused;
+            if (fromSender >= limits.m_perStranger || fromStrangers >= limits.m_allStrangers)
+                return OfflineStore::kStrangerShareFull;
+        }
     }
-    if (!UserExists(line.m_receiverId)) return false;
+    if (!UserExists(line.m_receiverId)) return OfflineStore::kRefused;
     {
         sqlite3_stmt* s = Statement(kInsertLine);
         StatementUse use(s);
@@ -555,10 +606,56 @@ bool CSqliteStorage::StoreOfflineLine(const StoredLine& line, int limit) {
         sqlite3_bind_int(s, 8, line.m_textHeight);
         sqlite3_bind_int(s, 9, line.m_senderFaceIndex);
         sqlite3_bind_int64(s, 10, line.m_storedAt);
-        if (sqlite3_step(s) != SQLITE_DONE) return Fail("StoreOfflineLine"), false;
+        if (sqlite3_step(s) != SQLITE_DONE) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
     }
-    if (!tx.Commit()) return Fail("StoreOfflineLine"), false;
-    return true;
+    if (!tx.Commit()) return Fail("StoreOfflineLine"), OfflineStore::kRefused;
+    return OfflineStore::kStored;
+}
+
+StoredLine CSqliteStorage::ReadLine(sqlite3_stmt* s, int c) {
+    StoredLine line;
+    line.m_senderId = sqlite3_column_int(s, c);
+    line.m_receiverId = sqlite3_column_int(s, c + 1);
+    line.m_senderNickname = ColumnBytes(s, c + 2);
+    line.m_text = ColumnBytes(s, c + 3);
+    line.m_red = sqlite3_column_int(s, c + 4);
+    line.m_green = sqlite3_column_int(s, c + 5);
+    line.m_blue = sqlite3_column_int(s, c + 6);
+    line.m_textHeight = sqlite3_column_int(s, c + 7);
+    line.m_senderFaceIndex = sqlite3_column_int(s, c + 8);
+    line.m_storedAt = sqlite3_column_int64(s, c + 9);
+    return line;
+}
+
+std::vector<StoredLine> CSqliteStorage::PeekOfflineLines(int32_t receiverId, int64_t afterId, int max) {
+    std::vector<StoredLine> lines;
+    sqlite3_stmt* s = Statement(kPeekLines);
+    StatementUse use(s);
+    sqlite3_bind_int(s, 1, receiverId);
+    sqlite3_bind_int64(s, 2, afterId);
+    sqlite3_bind_int(s, 3, max);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        lines.push_back(ReadLine(s, 1));
+        lines.back().m_id = sqlite3_column_int64(s, 0);
+    }
+    if (rc != SQLITE_DONE) return Fail("PeekOfflineLines"), std::vector<StoredLine>{};
+    return lines;
+}
+
+void CSqliteStorage::DeleteOfflineLines(int32_t receiverId, const std::vector<int64_t>& ids) {
+    if (ids.empty()) return;
+    Transaction tx(m_db, Statement(kBegin), Statement(kCommit), Statement(kRollback));
+    if (!tx.m_open) return Fail("DeleteOfflineLines");
+    for (int64_t id : ids) {
+        sqlite3_stmt* s = Statement(kDeleteLine);
+        StatementUse use(s);
+        sqlite3_bind_int(s, 1, receiverId);
+        sqlite3_bind_int64(s, 2, id);
+        if (sqlite3_step(s) != SQLITE_DONE) return Fail("DeleteOfflineLines");
+    }
+    // A failed delete only means the lines come once more at the next login.
+    if (!tx.Commit()) Fail("DeleteOfflineLines");
 }
 
 std::vector<StoredLine> CSqliteStorage::TakeOfflineLines(int32_t receiverId) {
@@ -570,20 +667,7 @@ std::vector<StoredLine> CSqliteStorage::TakeOfflineLines(int32_t receiverId) {
         StatementUse use(s);
         sqlite3_bind_int(s, 1, receiverId);
         int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            StoredLine line;
-            line.m_senderId = sqlite3_column_int(s, 0);
-            line.m_receiverId = sqlite3_column_int(s, 1);
-            line.m_senderNickname = ColumnBytes(s, 2);
-            line.m_text = ColumnBytes(s, 3);
-            line.m_red = sqlite3_column_int(s, 4);
-            line.m_green = sqlite3_column_int(s, 5);
-            line.m_blue = sqlite3_column_int(s, 6);
-            line.m_textHeight = sqlite3_column_int(s, 7);
-            line.m_senderFaceIndex = sqlite3_column_int(s, 8);
-            line.m_storedAt = sqlite3_column_int64(s, 9);
-            lines.push_back(std::move(line));
-        }
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) lines.push_back(ReadLine(s, 0));
         if (rc != SQLITE_DONE) return Fail("TakeOfflineLines"), std::vector<StoredLine>{};
     }
     if (lines.empty()) return lines;

@@ -17,8 +17,11 @@ namespace zq::server {
 class CSqliteStorage : public IStorage {
 public:
     // Opens DIR/zq.db, creating the folder, the file and the schema when missing. Null with `error` set
-    // when the file cannot be opened or holds a schema this build does not know.
-    static std::unique_ptr<CSqliteStorage> Open(const std::string& dataDir, std::string& error);
+    // when the file cannot be opened or holds a schema this build does not know, and when it exists without
+    // the schema (an emptied or foreign file: starting afresh there would hide the loss) unless
+    // `createInExisting` says to create the schema in it.
+    static std::unique_ptr<CSqliteStorage> Open(const std::string& dataDir, std::string& error,
+                                                bool createInExisting = false);
 
     ~CSqliteStorage() override;
     CSqliteStorage(const CSqliteStorage&) = delete;
@@ -37,7 +40,10 @@ public:
     bool RemoveEnemy(int32_t owner, int32_t enemy) override;
     std::vector<ListedUser> Enemies(int32_t userId) override;
 
-    bool StoreOfflineLine(const StoredLine& line, int limit) override;
+    using IStorage::StoreOfflineLine;
+    OfflineStore StoreOfflineLine(const StoredLine& line, const OfflineLimits& limits) override;
+    std::vector<StoredLine> PeekOfflineLines(int32_t receiverId, int64_t afterId, int max) override;
+    void DeleteOfflineLines(int32_t receiverId, const std::vector<int64_t>& ids) override;
     std::vector<StoredLine> TakeOfflineLines(int32_t receiverId) override;
 
     void SaveTicket(const StoredTicket& ticket) override;
@@ -54,8 +60,8 @@ public:
 
 private:
     explicit CSqliteStorage(sqlite3* db);
-    bool Initialise(std::string& error);
-    bool CreateSchema(std::string& error);
+    bool Initialise(bool mayCreate, std::string& error);
+    bool CreateSchema(bool mayCreate, std::string& error);
     sqlite3_stmt* Statement(int index) const { return m_statements[static_cast<size_t>(index)]; }
     void Fail(const char* what);
 
@@ -66,6 +72,8 @@ private:
     std::optional<UserRecord> ReadUser(sqlite3_stmt* statement);
     std::vector<ListedUser> ReadList(sqlite3_stmt* statement, int32_t userId);
     bool ChangeList(int change, int32_t owner, int32_t other);
+    int64_t CountOf(int statement, int32_t a, int32_t b);
+    static StoredLine ReadLine(sqlite3_stmt* statement, int firstColumn);
 
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements{};

@@ -45,8 +45,19 @@ struct StoredLine {
     int32_t m_textHeight = 0;
     int32_t m_senderFaceIndex = 0;
     int64_t m_storedAt = 0;  // seconds since 1970
+    int64_t m_id = 0;        // the store's key, in arrival order (set by PeekOfflineLines)
     bool operator==(const StoredLine&) const = default;
 };
+
+// How much of a receiver's offline box one sender may fill. A stranger (not a friend of the receiver)
+// gets a small share, so strangers can never take the room that friends' lines need.
+struct OfflineLimits {
+    int m_total = 0;         // lines per receiver
+    int m_perStranger = 0;   // lines from one stranger
+    int m_allStrangers = 0;  // lines from all strangers together
+};
+
+enum class OfflineStore { kStored, kBoxFull, kStrangerShareFull, kRefused };
 
 // A ticket that /hall/login issued.
 struct StoredTicket {
@@ -76,9 +87,17 @@ public:
     virtual bool RemoveEnemy(int32_t owner, int32_t enemy) = 0;
     virtual std::vector<ListedUser> Enemies(int32_t userId) = 0;
 
-    // Offline lines: kept in arrival order; TakeOfflineLines returns and deletes every line for the receiver
-    // in one transaction. StoreOfflineLine returns false when the receiver already holds `limit` lines.
-    virtual bool StoreOfflineLine(const StoredLine& line, int limit) = 0;
+    // Offline lines: kept in arrival order. kRefused for an unknown receiver or a failed write.
+    virtual OfflineStore StoreOfflineLine(const StoredLine& line, const OfflineLimits& limits) = 0;
+    // One limit for everyone, strangers included.
+    bool StoreOfflineLine(const StoredLine& line, int limit) {
+        return StoreOfflineLine(line, OfflineLimits{limit, limit, limit}) == OfflineStore::kStored;
+    }
+    // Lines are read without being removed (with their m_id), and deleted once they have been delivered:
+    // a link lost midway leaves the rest for the next login. Up to `max` lines with ids above `afterId`.
+    virtual std::vector<StoredLine> PeekOfflineLines(int32_t receiverId, int64_t afterId, int max) = 0;
+    virtual void DeleteOfflineLines(int32_t receiverId, const std::vector<int64_t>& ids) = 0;
+    // Returns and deletes every line for the receiver in one transaction.
     virtual std::vector<StoredLine> TakeOfflineLines(int32_t receiverId) = 0;
 
     // Hall sessions survive a restart of the server.

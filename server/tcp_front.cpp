@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "protocol/messages.h"
 #include "server/bound_socket.h"
 
 namespace zq::server {
@@ -18,6 +19,8 @@ namespace {
 constexpr int kAcceptPauseTimer = 1;
 constexpr uint32_t kAcceptPauseMs = 100;
 constexpr int kAcceptsPerEvent = 256;
+constexpr int kStrangerTimer = 2;
+constexpr uint32_t kStrangerTimerMs = 500;
 }  // namespace
 
 CTcpFront::CTcpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& counters)
@@ -25,6 +28,7 @@ CTcpFront::CTcpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& c
 
 CTcpFront::~CTcpFront() {
     m_loop.KillTimer(this, kAcceptPauseTimer);
+    m_loop.KillTimer(this, kStrangerTimer);
     m_links.clear();
     if (m_listenFd >= 0) {
         m_loop.UnwatchFd(m_listenFd);
@@ -45,6 +49,7 @@ bool CTcpFront::Listen(const std::string& host, uint16_t port, std::string& erro
         return false;
     }
     m_loop.WatchFd(m_listenFd, true, false, [this](bool, bool) { AcceptAll(); });
+    m_loop.SetTimer(this, kStrangerTimer, kStrangerTimerMs, [this] { OnStrangerTimer(); });
     return true;
 }
 
@@ -65,20 +70,71 @@ void CTcpFront::AcceptAll() {
             }
             return;
         }
+        if (!m_strangers.AdmitsFrom(peer.sin_addr.s_addr)) {
+            ++m_counters.m_strangersRefused;
+            ::close(fd);
+            continue;
+        }
+        while (m_strangers.Count() >= kMaxStrangers) {
+            const CStrangerBook::Entry* oldest =
+                m_strangers.Oldest([this](const CStrangerBook::Entry& e) { return LiveStranger(e) != nullptr; });
+            if (!oldest) break;
+            ++m_counters.m_strangersEvicted;
+            LiveStranger(*oldest)->Close();
+        }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         auto link = std::make_unique<CTcpLink>(
-            m_loop, fd, text, ntohs(peer.sin_port), [this](CTcpLink& l, CPackage& f) { m_server.OnFrame(l, f); },
+            m_loop, fd, text, ntohs(peer.sin_port), [this](CTcpLink& l, CPackage& f) { OnFrame(l, f); },
             [this](CTcpLink& l) { OnClosed(l); });
         CTcpLink* raw = link.get();
+        raw->m_sourceAddress = peer.sin_addr.s_addr;
+        raw->m_strangerSerial =
+            m_strangers.Add(uint64_t(reinterpret_cast<uintptr_t>(raw)), peer.sin_addr.s_addr, m_loop.NowMs());
         m_links.emplace(raw, std::move(link));
         ++m_counters.m_tcpLinks;
+        m_counters.m_tcpStrangers = int64_t(m_strangers.Count());
     }
 }
 
+void CTcpFront::OnFrame(CTcpLink& link, CPackage& frame) {
+    const bool login = frame.Code() == msgcode::kLoginRequest;
+    m_server.OnFrame(link, frame);
+    if (link.m_strangerSerial == 0) return;
+    if (link.m_userId != 0) {
+        NoLongerStranger(link);
+    } else if (login) {
+        link.m_loginTried = true;
+    }
+}
+
+CTcpLink* CTcpFront::LiveStranger(const CStrangerBook::Entry& entry) const {
+    auto* raw = reinterpret_cast<CTcpLink*>(uintptr_t(entry.key));
+    auto it = m_links.find(raw);
+    // The address of a destroyed link may be a new link's: the serial tells them apart.
+    if (it == m_links.end() || raw->m_strangerSerial != entry.serial || raw->IsClosing()) return nullptr;
+    return raw;
+}
+
+void CTcpFront::NoLongerStranger(CTcpLink& link) {
+    if (link.m_strangerSerial == 0) return;
+    link.m_strangerSerial = 0;
+    m_strangers.Leave(link.m_sourceAddress);
+    m_counters.m_tcpStrangers = int64_t(m_strangers.Count());
+}
+
+void CTcpFront::OnStrangerTimer() {
+    auto link = [this](const CStrangerBook::Entry& e) { return LiveStranger(e); };
+    m_counters.m_loginDeadlineCloses += m_strangers.CloseOverdue(m_loop.NowMs(), link);
+    m_counters.m_tcpStrangerBytes = int64_t(
+        m_strangers.HeldBytes(link, [](const CTcpLink& link) { return sizeof(CTcpLink) + link.InputCapacity(); }));
+    m_counters.m_tcpStrangers = int64_t(m_strangers.Count());
+}
+
 void CTcpFront::OnClosed(CTcpLink& link) {
+    NoLongerStranger(link);
     m_server.OnLinkClosed(link);
     CTcpLink* raw = &link;
     m_loop.Post([this, raw] {
@@ -91,6 +147,5 @@ void CTcpFront::CloseAll() {
     for (auto& [raw, link] : m_links) all.push_back(raw);
     for (CTcpLink* l : all) l->Close();
 }
-
 
 }  // namespace zq::server

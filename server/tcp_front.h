@@ -9,6 +9,7 @@
 
 #include "core/ports/event_loop.h"
 #include "server/friend_server.h"
+#include "server/stranger_book.h"
 #include "server/tcp_link.h"
 
 namespace zq::server {
@@ -28,6 +29,11 @@ public:
 private:
     void AcceptAll();
     void OnClosed(CTcpLink& link);
+    void OnFrame(CTcpLink& link, CPackage& frame);
+    CTcpLink* LiveStranger(const CStrangerBook::Entry& entry) const;
+    void NoLongerStranger(CTcpLink& link);
+    // Login deadlines, and the strangers' figures for /stats.
+    void OnStrangerTimer();
 
     IEventLoop& m_loop;
     CFriendServer& m_server;
@@ -35,6 +41,7 @@ private:
     int m_listenFd = -1;
     uint16_t m_port = 0;
     std::unordered_map<CTcpLink*, std::unique_ptr<CTcpLink>> m_links;
+    CStrangerBook m_strangers;
 };
 
 }  // namespace zq::server

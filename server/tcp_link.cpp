@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/stranger_book.h"
+
 namespace zq::server {
 
 namespace {
@@ -67,7 +69,9 @@ void CTcpLink::ReadAll() {
         size_t offset = 0;
         while (size - offset >= kFrameHeaderSize && !m_closing) {
             const uint32_t length = LoadU32(data + offset);
-            if (length < kFrameHeaderSize || length > kMaxTcpFrame) return Close();
+            // Before a login only a LoginRequest is of use: nobody can make the server hold more.
+            const uint32_t limit = m_userId ? kMaxTcpFrame : kMaxStrangerTcpFrame;
+            if (length < kFrameHeaderSize || length > limit) return Close();
             if (size - offset < length) break;
             std::unique_ptr<CPackage> frame = CPackage::FromBytes(data + offset, length);
             offset += length;
@@ -79,13 +83,25 @@ void CTcpLink::ReadAll() {
         } else if (offset > 0) {
             m_in.erase(m_in.begin(), m_in.begin() + long(offset));
         }
-        if (m_in.empty()) std::vector<uint8_t>().swap(m_in);
+        if (m_in.empty()) {
+            std::vector<uint8_t>().swap(m_in);
+        } else if (m_userId == 0 && m_in.capacity() > kMaxStrangerTcpFrame) {
+            m_in.shrink_to_fit();  // a read chunk passed through; a stranger keeps only its partial frame
+        }
         if (size_t(n) < sizeof chunk) return;  // the socket is drained
     }
 }
 
+size_t CTcpLink::SendRoom() const {
+    // Paced frames leave half the output bound to the frames sent straight.
+    constexpr size_t kPacedOutput = kMaxTcpOutput / 2;
+    const size_t queued = m_out.size() - m_outSent;
+    return m_closing || queued >= kPacedOutput ? 0 : kPacedOutput - queued;
+}
+
 void CTcpLink::SendFrame(const uint8_t* frame, size_t length) {
     if (m_closing) return;
+    m_bytesHanded += length;
     size_t sent = 0;
     if (m_outSent == m_out.size()) {
         while (sent < length) {
@@ -96,6 +112,7 @@ void CTcpLink::SendFrame(const uint8_t* frame, size_t length) {
                 return Close();
             }
             sent += size_t(n);
+            m_bytesWritten += uint64_t(n);
         }
         if (sent == length) return;
         m_out.clear();
@@ -116,10 +133,12 @@ void CTcpLink::WriteQueued() {
             return Close();
         }
         m_outSent += size_t(n);
+        m_bytesWritten += uint64_t(n);
     }
     std::vector<uint8_t>().swap(m_out);
     m_outSent = 0;
     UpdateWatch();
+    if (m_onRoom) m_onRoom(*this);
 }
 
 void CTcpLink::Close() {

@@ -1,7 +1,8 @@
 #pragma once
 // A client's TCP link: frames cut from the byte stream, output queued while the socket is full. The input
 // buffer holds only a partial frame and the output only what the kernel did not take, so an idle link
-// holds no heap memory. A frame above 64 KiB or an output queue above 256 KiB ends the link.
+// holds no heap memory. A frame above 64 KiB (2 KiB before a login) or an output queue above 256 KiB ends
+// the link.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,15 @@ public:
     std::string RemoteAddress() const override { return m_remoteAddress; }
     int RemotePort() const override { return m_remotePort; }
     bool IsClosing() const override { return m_closing; }
+    size_t SendRoom() const override;
+    uint64_t SentMark() const override { return m_bytesHanded; }
+    bool Delivered(uint64_t mark) const override { return m_bytesWritten >= mark; }
+    // Heap bytes of the input buffer (a partial frame).
+    size_t InputCapacity() const { return m_in.capacity(); }
+
+    uint64_t m_strangerSerial = 0;  // its entry in the front's stranger book while it has not logged in
+    bool m_loginTried = false;      // a LoginRequest was answered on it (it may stay past the deadline)
+    uint32_t m_sourceAddress = 0;   // network order
 
 private:
     void OnReady(bool readable, bool writable);
@@ -48,6 +58,8 @@ private:
     std::vector<uint8_t> m_in;   // a partial frame
     std::vector<uint8_t> m_out;  // bytes the kernel has not taken yet
     size_t m_outSent = 0;        // of m_out
+    uint64_t m_bytesHanded = 0;   // every byte given to SendFrame
+    uint64_t m_bytesWritten = 0;  // of those, the ones the kernel took
     bool m_watchingWrite = false;
     bool m_closing = false;
 };

@@ -51,30 +51,64 @@ std::vector<std::pair<int32_t, uint32_t>> CTicketTable::Expire(int64_t now) {
                    list.end());
         it = list.empty() ? m_tickets.erase(it) : std::next(it);
     }
-    for (auto it = m_failures.begin(); it != m_failures.end();)
-        it = now - it->second.m_windowStart >= 60 ? m_failures.erase(it) : std::next(it);
+    while (!m_failureAge.empty()) {
+        auto it = m_failures.find(m_failureAge.front());
+        if (now - it->second.m_windowStart < 60) break;
+        Forget(it);
+    }
     return gone;
 }
 
-bool CTicketTable::Limited(const std::string& key, int64_t now) {
-    std::lock_guard lock(m_mutex);
+int CTicketTable::CountOf(const std::string& key, int64_t now) {
     auto it = m_failures.find(key);
-    if (it == m_failures.end()) return false;
+    if (it == m_failures.end()) return 0;
     if (now - it->second.m_windowStart >= 60) {
-        m_failures.erase(it);
-        return false;
+        Forget(it);
+        return 0;
     }
-    return it->second.m_count >= kMaxFailuresPerMinute;
+    return it->second.m_count;
 }
 
-void CTicketTable::RecordFailure(const std::string& key, int64_t now) {
-    std::lock_guard lock(m_mutex);
+void CTicketTable::Forget(std::unordered_map<std::string, Failures>::iterator it) {
+    m_failureAge.erase(it->second.m_age);
+    m_failures.erase(it);
+}
+
+CTicketTable::Failures& CTicketTable::FailuresOf(const std::string& key, int64_t now) {
+    auto it = m_failures.find(key);
+    if (it != m_failures.end() && now - it->second.m_windowStart < 60) return it->second;
+    if (it != m_failures.end()) Forget(it);
+    // Full: the oldest record goes. Its owner may start counting afresh, but each source adds only a few.
+    while (m_failures.size() >= kMaxFailureRecords) Forget(m_failures.find(m_failureAge.front()));
+    m_failureAge.push_back(key);
     Failures& f = m_failures[key];
-    if (f.m_count == 0 || now - f.m_windowStart >= 60) {
-        f.m_windowStart = now;
-        f.m_count = 0;
-    }
-    ++f.m_count;
+    f.m_windowStart = now;
+    f.m_count = 0;
+    f.m_age = std::prev(m_failureAge.end());
+    return f;
+}
+
+bool CTicketTable::BeginAttempt(const std::string& source, const std::string& account, int64_t now) {
+    std::lock_guard lock(m_mutex);
+    const std::string sourceKey = "src " + source;
+    const std::string pairKey = "pair " + source + " " + account;
+    if (CountOf(sourceKey, now) >= kMaxSourceFailuresPerMinute || CountOf(pairKey, now) >= kMaxFailuresPerMinute)
+        return false;
+    ++FailuresOf(sourceKey, now).m_count;
+    ++FailuresOf(pairKey, now).m_count;
+    return true;
+}
+
+void CTicketTable::AttemptSucceeded(const std::string& source, const std::string& account) {
+    std::lock_guard lock(m_mutex);
+    // The pair starts clean; the source keeps its other failures but not this attempt.
+    if (auto it = m_failures.find("pair " + source + " " + account); it != m_failures.end()) Forget(it);
+    if (auto it = m_failures.find("src " + source); it != m_failures.end() && --it->second.m_count <= 0) Forget(it);
+}
+
+size_t CTicketTable::FailureRecords() {
+    std::lock_guard lock(m_mutex);
+    return m_failures.size();
 }
 
 }  // namespace zq::server

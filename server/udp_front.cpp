@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "protocol/messages.h"
 #include "server/bound_socket.h"
 
 namespace zq::server {
 
 namespace {
 constexpr int kWheelTimer = 1;
+constexpr int kStrangerTimer = 2;
+constexpr uint32_t kStrangerTimerMs = 500;
 constexpr int kReadBatch = 64;
 constexpr int kMaxBatchesPerEvent = 64;  // then TCP links get their turn
 constexpr size_t kSendBatch = 512;
@@ -36,6 +39,7 @@ CUdpFront::CUdpFront(IEventLoop& loop, CFriendServer& server, CServerCounters& c
 
 CUdpFront::~CUdpFront() {
     m_loop.KillTimer(this, kWheelTimer);
+    m_loop.KillTimer(this, kStrangerTimer);
     if (m_fd >= 0) {
         m_loop.UnwatchFd(m_fd);
         ::close(m_fd);
@@ -58,6 +62,7 @@ bool CUdpFront::Open(const std::string& host, uint16_t port, std::string& error)
     m_currentTick = m_loop.NowMs() / kWheelTickMs;
     m_loop.WatchFd(m_fd, true, false, [this](bool, bool) { ReadAll(); });
     m_loop.SetTimer(this, kWheelTimer, kWheelTickMs, [this] { OnWheelTimer(); });
+    m_loop.SetTimer(this, kStrangerTimer, kStrangerTimerMs, [this] { OnStrangerTimer(); });
     return true;
 }
 
@@ -97,27 +102,34 @@ void CUdpFront::OnDatagram(const uint8_t* bytes, size_t length, const sockaddr_i
     if (link) link->SetClock(now);
     switch (type) {
         case kDatagramConnect: {
-            // A late duplicate of the connect that made this connection: the client numbers its pieces on,
-            // so replacing the connection would lose them. Only a connection older than the client's connect
-            // time-out is replaced (the client restarted).
-            if (link && uint32_t(now - link->CreatedAt()) <= kConnectTimeoutMs) {
+            // A late copy of the connect that made this link only gets the accept again (the first may
+            // have been lost). Any other connect from the endpoint (a reconnect, a restarted client)
+            // replaces the link.
+            if (link && link->IsCopyOfOpening(now, bytes)) {
                 link->SendControl(kDatagramAccept);
                 return;
             }
-            if (link) Remove(*link);  // a reconnect from the same endpoint replaces the old connection
-            if (m_links.size() >= kMaxUdpLinks) return;
+            if (link) Remove(*link);
+            if (!MakeRoomForStranger(from)) return;
             char text[16];
             AddressText(from.sin_addr.s_addr, text);
             auto fresh = std::make_unique<CUdpLink>(*this, key, from, text, now);
             CUdpLink& l = *fresh;
+            l.SetOpening(bytes);
+            l.m_strangerSerial = m_strangers.Add(key, from.sin_addr.s_addr, now);
             m_links.emplace(key, std::move(fresh));
             ++m_counters.m_udpLinks;
+            m_counters.m_udpStrangers = int64_t(m_strangers.Count());
             l.SendControl(kDatagramAccept);
             Schedule(l, l.NextDue());
             return;
         }
         case kDatagramClose:
-            if (link) Remove(*link);
+            if (!link) return;
+            // The wire cannot tell a client's own close from one forged with its endpoint; counted so an
+            // operator sees sessions ended that way.
+            if (link->Healthy()) ++m_counters.m_udpClosesWhileHealthy;
+            Remove(*link);
             return;
         case kDatagramKeepAlive:
             if (link) link->OnKeepAlive();
@@ -141,8 +153,52 @@ void CUdpFront::DeliverFrames(CUdpLink& link) {
         if (!frame) return;
         // Frames arrive in pieces of at most 205 bytes; the friend server's own bound is 64 KiB as over TCP.
         if (frame->Length() > kMaxUdpFrame) continue;
+        const bool login = frame->Code() == msgcode::kLoginRequest;
         m_server.OnFrame(link, *frame);
+        if (link.m_strangerSerial == 0) continue;
+        if (link.m_userId != 0) {
+            NoLongerStranger(link);
+        } else if (login) {
+            link.m_loginTried = true;
+        }
     }
+}
+
+CUdpLink* CUdpFront::LiveStranger(const CStrangerBook::Entry& entry) const {
+    auto it = m_links.find(entry.key);
+    if (it == m_links.end() || it->second->m_strangerSerial != entry.serial || it->second->IsClosing()) return nullptr;
+    return it->second.get();
+}
+
+bool CUdpFront::MakeRoomForStranger(const sockaddr_in& from) {
+    if (!m_strangers.AdmitsFrom(from.sin_addr.s_addr)) {
+        ++m_counters.m_strangersRefused;
+        return false;
+    }
+    while (m_strangers.Count() >= kMaxStrangers || m_links.size() >= kMaxUdpLinks) {
+        const CStrangerBook::Entry* oldest =
+            m_strangers.Oldest([this](const CStrangerBook::Entry& e) { return LiveStranger(e) != nullptr; });
+        if (!oldest) return false;  // the table is full of users
+        ++m_counters.m_strangersEvicted;
+        LiveStranger(*oldest)->Close();  // tells a real client to try again
+    }
+    return true;
+}
+
+void CUdpFront::NoLongerStranger(CUdpLink& link) {
+    if (link.m_strangerSerial == 0) return;
+    link.m_strangerSerial = 0;
+    m_strangers.Leave(link.Peer().sin_addr.s_addr);
+    m_counters.m_udpStrangers = int64_t(m_strangers.Count());
+}
+
+void CUdpFront::OnStrangerTimer() {
+    auto link = [this](const CStrangerBook::Entry& e) { return LiveStranger(e); };
+    m_counters.m_loginDeadlineCloses += m_strangers.CloseOverdue(m_loop.NowMs(), link);
+    m_counters.m_udpStrangerBytes =
+        int64_t(m_strangers.HeldBytes(link, [](const CUdpLink& link) { return sizeof(CUdpLink) + link.HeldBytes(); }));
+    m_counters.m_udpStrangers = int64_t(m_strangers.Count());
+    Flush();
 }
 
 void CUdpFront::Queue(const uint8_t* bytes, size_t length, const sockaddr_in& to) {
@@ -234,6 +290,7 @@ void CUdpFront::Remove(CUdpLink& link) {
     link.MarkClosing();
     auto it = m_links.find(link.Key());
     if (it == m_links.end() || it->second.get() != &link) return;
+    NoLongerStranger(link);
     std::unique_ptr<CUdpLink> owned = std::move(it->second);
     m_links.erase(it);
     --m_counters.m_udpLinks;
@@ -248,6 +305,5 @@ void CUdpFront::CloseAll() {
     for (CUdpLink* l : all) l->Close();
     Flush();
 }
-
 
 }  // namespace zq::server

@@ -13,6 +13,7 @@
 
 #include "core/ports/event_loop.h"
 #include "server/friend_server.h"
+#include "server/stranger_book.h"
 #include "server/udp_link.h"
 
 namespace zq::server {
@@ -47,6 +48,14 @@ private:
     void DeliverFrames(CUdpLink& link);
     void OnWheelTimer();
     void Remove(CUdpLink& link);
+    // A new link from `from` may come in: false when its address has its share of strangers already. The
+    // oldest stranger goes when the table or the strangers' share of it is full.
+    bool MakeRoomForStranger(const sockaddr_in& from);
+    CUdpLink* LiveStranger(const CStrangerBook::Entry& entry) const;
+    // The link logged in or ended: it leaves the stranger book.
+    void NoLongerStranger(CUdpLink& link);
+    // Login deadlines, and the strangers' figures for /stats.
+    void OnStrangerTimer();
 
     IEventLoop& m_loop;
     CFriendServer& m_server;
@@ -55,6 +64,7 @@ private:
     uint16_t m_port = 0;
     std::unordered_map<uint64_t, std::unique_ptr<CUdpLink>> m_links;
     std::vector<std::unique_ptr<CUdpLink>> m_dead;  // destroyed after the current round
+    CStrangerBook m_strangers;
 
     struct Outgoing {
         sockaddr_in to;

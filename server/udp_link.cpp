@@ -1,5 +1,7 @@
 #include "server/udp_link.h"
 
+#include <cstring>
+
 #include "server/udp_front.h"
 
 namespace zq::server {
@@ -30,7 +32,7 @@ void CUdpLink::SendFrame(const uint8_t* frame, size_t length) {
     if (!QueuePieces(frame, length)) return;
     SendDuePieces();
     // A receiver that stops acknowledging cannot hold more than this: the connection breaks instead.
-    if (m_sendMap.size() > kMaxMapPieces) {
+    if (m_sendMap.size() > PieceBudget()) {
         m_state = kStateBroken;
         m_front.LinkBroke(*this);
         return;
@@ -45,12 +47,15 @@ bool CUdpLink::OnDatagram(const uint8_t* bytes, size_t length) {
     if (header.type == kDatagramData) SendControl(kDatagramAck, header.sequence);
     m_lastReceive = m_clock;
     if (header.type == kDatagramAck) {
+        const size_t before = m_sendMap.size();
         AcknowledgePiece(header.sequence);
+        if (m_sendMap.size() != before && m_onRoom) m_onRoom(*this);
         return false;
     }
     if (header.type != kDatagramData) return false;
+    m_dataReceived = true;
     AcceptPiece(header, bytes, length);
-    if (m_receiveMap.size() > kMaxMapPieces) m_state = kStateBroken;
+    if (m_receiveMap.size() > PieceBudget()) m_state = kStateBroken;
     return true;
 }
 
@@ -69,7 +74,7 @@ void CUdpLink::Tick(uint32_t now) {
 
 void CUdpLink::CheckHealth() {
     if (m_state != kStateConnected) return;
-    if (m_sendMap.size() > kMaxMapPieces || m_receiveMap.size() > kMaxMapPieces ||
+    if (m_sendMap.size() > PieceBudget() || m_receiveMap.size() > PieceBudget() ||
         uint32_t(m_clock - m_lastAlive) > kSilenceLimitMs) {
         m_state = kStateBroken;
         return;
@@ -86,6 +91,39 @@ uint32_t CUdpLink::NextDue() const {
     sooner(m_lastAlive + kSilenceLimitMs + 1);
     if (!m_sendMap.empty()) sooner(m_lastFlush + kFlushIntervalMs);
     return due;
+}
+
+size_t CUdpLink::SendRoom() const {
+    // Paced frames keep the window below this, so the frames sent straight (presence, replies) still fit
+    // under the channel's 500-piece limit.
+    constexpr uint32_t kPacedWindowPieces = 400;
+    if (m_closing || m_state != kStateConnected) return 0;
+    const uint32_t inFlight = SendWindow();
+    return inFlight >= kPacedWindowPieces ? 0 : size_t(kPacedWindowPieces - inFlight) * kPiecePayload;
+}
+
+bool CUdpLink::Delivered(uint64_t mark) const {
+    // Pieces leave the send map only through their ack, so everything below the lowest one left is acknowledged.
+    return m_sendMap.empty() || int32_t(m_sendMap.begin()->first - uint32_t(mark)) >= 0;
+}
+
+bool CUdpLink::IsCopyOfOpening(uint32_t now, const uint8_t* connect) const {
+    return !m_dataReceived && uint32_t(now - m_createdAt) <= kConnectTimeoutMs &&
+           std::memcmp(connect, m_opening, sizeof m_opening) == 0;
+}
+
+void CUdpLink::SetOpening(const uint8_t* connect) { std::memcpy(m_opening, connect, sizeof m_opening); }
+
+bool CUdpLink::Healthy() const {
+    if (m_userId == 0 || m_state != kStateConnected || m_closing) return false;
+    // Heard from within two keep-alive intervals, and nothing of ours waits for a second send.
+    if (uint32_t(m_clock - m_lastAlive) > 2 * kKeepAliveIntervalMs) return false;
+    return m_sendMap.empty() || m_sendMap.begin()->second.resendCount == 0;
+}
+
+size_t CUdpLink::HeldBytes() const {
+    constexpr size_t kNode = 48;  // a map node's own bookkeeping, roughly
+    return m_sendMap.size() * (sizeof(SendPiece) + kNode) + m_receiveMap.size() * (sizeof(ReceivePiece) + kNode);
 }
 
 void CUdpLink::Close() {

@@ -10,6 +10,7 @@
 
 #include "protocol/reliable_link.h"
 #include "server/client_link.h"
+#include "server/stranger_book.h"
 
 namespace zq::server {
 
@@ -25,6 +26,9 @@ public:
     std::string RemoteAddress() const override { return std::string(CReliableLink::RemoteAddress()); }
     int RemotePort() const override { return m_remotePort; }
     bool IsClosing() const override { return m_closing; }
+    size_t SendRoom() const override;
+    uint64_t SentMark() const override { return m_nextSendNumber; }
+    bool Delivered(uint64_t mark) const override;
 
     uint64_t Key() const { return m_key; }
     const sockaddr_in& Peer() const { return m_peer; }
@@ -42,12 +46,26 @@ public:
     void MarkClosing() { m_closing = true; }
 
     uint32_t CreatedAt() const { return m_createdAt; }
+    // Whether `connect` can only be a late copy of the one that made this link: it came within the
+    // client's connect time-out, with the same bytes, before any data piece. A client that has sent data
+    // and connects again has opened a new connection.
+    bool IsCopyOfOpening(uint32_t now, const uint8_t* connect) const;
+    void SetOpening(const uint8_t* connect);
+    // Logged in, and nothing suggests the client is gone: a close now either ends a running session or
+    // was forged with the client's source endpoint.
+    bool Healthy() const;
+    // Bytes of heap the link holds beyond itself (its pieces).
+    size_t HeldBytes() const;
 
-    uint32_t m_dueTick = 0;  // the front's wheel tick this link is filed under; 0 when none
+    uint32_t m_dueTick = 0;         // the front's wheel tick this link is filed under; 0 when none
+    uint64_t m_strangerSerial = 0;  // its entry in the front's stranger book while it has not logged in
+    bool m_loginTried = false;      // a LoginRequest was answered on it (it may stay past the deadline)
 
 private:
     void SendDuePieces();
     void CheckHealth();
+    // Pieces either map may hold: few before a login.
+    size_t PieceBudget() const { return m_userId ? kMaxMapPieces : kStrangerPieces; }
 
     CUdpFront& m_front;
     uint64_t m_key;
@@ -56,6 +74,8 @@ private:
     uint32_t m_lastKeepAlive = 0;
     uint32_t m_createdAt = 0;
     bool m_closing = false;
+    bool m_dataReceived = false;
+    uint8_t m_opening[kDatagramHeaderSize] = {};
 };
 
 }  // namespace zq::server

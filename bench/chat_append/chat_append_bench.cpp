@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headline.h"
 #include "platform/gbk_text.h"
 #include "ui/messaging/history_dlg.h"
 #include "ui/messaging/history_file.h"
@@ -228,8 +229,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(std::filesystem::path(HistoryPath()).parent_path());
     const double rich = reporter.Ms("BM_AppendReceivedLines");
     const double plain = reporter.Ms("BM_PlainTextBrowser");
-    std::printf("append_vs_plain: %.2f\n", rich > 0 && plain > 0 ? rich / plain : -1);
-    std::printf("append_ms_per_line: %.4f\n", rich > 0 ? rich / kLines : -1);
-    std::printf("history_page_ms: %.3f\n", reporter.Ms("BM_HistoryPageTurn"));
-    return 0;
+    // A benchmark that did not run (an error, or a filter) leaves its figures unmeasured, and the run fails.
+    CHeadlines headlines;
+    headlines.Figure("append_vs_plain", rich > 0 && plain > 0 ? rich / plain : -1, "%.2f",
+                     "BM_AppendReceivedLines or BM_PlainTextBrowser did not run");
+    headlines.Figure("append_ms_per_line", rich > 0 ? rich / kLines : -1, "%.4f", "BM_AppendReceivedLines did not run");
+    headlines.Figure("history_page_ms", reporter.Ms("BM_HistoryPageTurn"), "%.3f", "BM_HistoryPageTurn did not run");
+    return headlines.ExitCode();
 }

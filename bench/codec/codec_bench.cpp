@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headline.h"
 #include "core/package.h"
 #include "protocol/messages.h"
 
@@ -76,6 +77,7 @@ BENCHMARK(BM_MemcpySameBytes);
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes: scripts read the lines
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
@@ -94,7 +96,10 @@ int main(int argc, char** argv) {
     const double codec = reporter.nsPerIteration["BM_InstantMessageRoundTrip"];
     const double copy = reporter.nsPerIteration["BM_MemcpySameBytes"];
     const double inPlace = reporter.nsPerIteration["BM_InstantMessageRoundTripInPlace"];
-    if (copy > 0 && inPlace > 0) std::printf("codec_in_place_vs_memcpy: %.2f\n", inPlace / copy);
-    if (copy > 0) std::printf("codec_vs_memcpy: %.2f\n", codec / copy);
-    return 0;
+    zq::bench::CHeadlines headlines;
+    headlines.Figure("codec_in_place_vs_memcpy", inPlace > 0 && copy > 0 ? inPlace / copy : -1, "%.2f",
+                     "BM_InstantMessageRoundTripInPlace or BM_MemcpySameBytes did not run");
+    headlines.Figure("codec_vs_memcpy", codec > 0 && copy > 0 ? codec / copy : -1, "%.2f",
+                     "BM_InstantMessageRoundTrip or BM_MemcpySameBytes did not run");
+    return headlines.ExitCode();
 }

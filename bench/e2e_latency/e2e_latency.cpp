@@ -1,8 +1,10 @@
 // Chat-line latency from send to display: client A gets `say B TEXT` on its standard input, client B prints
 // the `chat-line:` line; both are zq-text processes signed in by their own zq-hall, through a real zq-server
-// on loopback. Runs once with the server's UDP port closed (both clients on TCP) and once with a normal
-// server (UDP channel). Each line is filed by the server's `relayed` counter: a line the server did not
-// relay went over a peer connection.
+// on loopback. Three runs: the server's UDP port closed (both clients on TCP), the UDP channel, and a peer
+// connection. Each line is filed by the server's `relayed` counter: a line the server did not relay went
+// over a peer connection. In the TCP and UDP runs the clients are given a configuration whose rendezvous
+// server never answers, so no peer connection can take the lines over (one that does anyway fails the run);
+// the peer run has the real one and counts the lines once the peer connection carries them.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,20 +32,24 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
+
 namespace zq::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLinesPerTransport = 300;
-// One line in flight at a time, sent at most every period. The peer connection takes over the lines about
-// ten seconds after the presence (the announcement timer), so the server's TCP path is paced faster: its
-// lines take about a millisecond, and 300 of them fit before the peer comes up.
+// One line in flight at a time, sent at most every period.
 constexpr int kPeriodMsTcp = 10;
 constexpr int kPeriodMsUdp = 50;
 constexpr int kLineTimeoutMs = 3000;   // a line not shown by then counts as lost
 constexpr int kRunLimitSeconds = 60;   // per server run, after the warm-up
-constexpr int kPeerWaitSeconds = 30;   // extra time for a peer connection once the server path is measured
+// The peer connection takes the lines over about ten seconds after the presence (the announcement timer).
+constexpr int kPeerWaitSeconds = 30;
+constexpr int kMinLines = 100;         // fewer give no 99th percentile
+
+enum class RunKind { kTcp, kUdp, kPeer };
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -158,8 +166,8 @@ std::string RunCommand(const std::vector<std::string>& argv) {
     return out;
 }
 
-// GET /stats from the server's HTTP port; -1 when the counter cannot be read.
-long RelayedCount(int httpPort) {
+// The whole reply (status line, headers, body) to a GET on the server's HTTP port; empty on failure.
+std::string HttpGet(int httpPort, const std::string& path) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -167,7 +175,7 @@ long RelayedCount(int httpPort) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        const std::string request = "GET /stats HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
         if (::write(fd, request.data(), request.size()) == ssize_t(request.size())) {
             char buffer[4096];
             ssize_t n;
@@ -175,9 +183,94 @@ long RelayedCount(int httpPort) {
         }
     }
     ::close(fd);
+    return reply;
+}
+
+// The server's `relayed` counter from /stats; -1 when it cannot be read.
+long RelayedCount(int httpPort) {
+    const std::string reply = HttpGet(httpPort, "/stats");
     const size_t at = reply.find("\"relayed\":");
     return at == std::string::npos ? -1 : std::atol(reply.c_str() + at + 10);
 }
+
+// Serves the server's configuration document with the rendezvous port pointed at a UDP socket that is never
+// read: the clients find no rendezvous server, so they make no peer connection and every line goes over
+// the friend server.
+class CSilentRendezvousConfig {
+public:
+    ~CSilentRendezvousConfig() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_listen >= 0) ::close(m_listen);
+        if (m_silent >= 0) ::close(m_silent);
+    }
+
+    // The port it serves on; 0 with `error` set on failure.
+    int Start(int serverHttpPort, std::string& error) {
+        m_silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_silent < 0 || m_listen < 0 || ::bind(m_silent, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 16) != 0) {
+            error = std::string("sockets for the configuration: ") + std::strerror(errno);
+            return 0;
+        }
+        const std::string reply = HttpGet(serverHttpPort, "/cfg/FriendSrvConfig.xml");
+        const size_t body = reply.find("\r\n\r\n");
+        const std::string key = "p2psrvport=\"";
+        const size_t at = reply.find(key);
+        const size_t end = at == std::string::npos ? at : reply.find('"', at + key.size());
+        if (reply.rfind("HTTP/1.", 0) != 0 || reply.find(" 200 ") == std::string::npos || body == std::string::npos ||
+            end == std::string::npos) {
+            error = "the server's configuration document has no rendezvous port";
+            return 0;
+        }
+        m_document = reply.substr(body + 4);
+        const size_t bodyAt = at - (body + 4) + key.size();
+        m_document.replace(bodyAt, end - at - key.size(), std::to_string(Port(m_silent)));
+        m_thread = std::thread([this] { Serve(); });
+        return Port(m_listen);
+    }
+
+private:
+    static int Port(int fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+
+    void Serve() {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string request;
+            char buffer[2048];
+            for (int i = 0; i < 50 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 100) != 1) continue;
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, size_t(n));
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                      std::to_string(m_document.size()) + "\r\nConnection: close\r\n\r\n" + m_document;
+            if (::write(fd, reply.data(), reply.size()) != ssize_t(reply.size())) {
+                // The client retries its download.
+            }
+            ::close(fd);
+        }
+    }
+
+    int m_listen = -1, m_silent = -1;
+    std::string m_document;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 struct Users {
     std::string dataDir;
@@ -191,14 +284,14 @@ struct Client {
 };
 
 bool StartClient(Client& c, const std::string& root, const std::string& name, const std::string& account,
-                 int httpPort) {
+                 int httpPort, int configPort) {
     c.folder = root + name + "/";
     std::filesystem::create_directories(c.folder + "program");
     std::filesystem::create_directories(c.folder + "runtime");
     std::filesystem::create_directories(c.folder + "config");
     ::chmod((c.folder + "runtime").c_str(), 0700);
     std::ofstream(c.folder + "program/ZQ.ini")
-        << "[common]\nSrvConfigXml=http://127.0.0.1:" << httpPort << "/cfg\n";
+        << "[common]\nSrvConfigXml=http://127.0.0.1:" << configPort << "/cfg\n";
     const std::map<std::string, std::string> env{{"ZQ_PROGRAM_FOLDER", c.folder + "program"},
                                                  {"ZQ_RUNTIME_DIR", c.folder + "runtime"},
                                                  {"XDG_CONFIG_HOME", c.folder + "config"},
@@ -243,9 +336,10 @@ std::optional<double> AwaitLine(Client& a, Client& b, const std::string& tag, Cl
     return std::nullopt;
 }
 
-RunResult Run(const Users& users, const std::string& root, bool noUdp) {
+RunResult Run(const Users& users, const std::string& root, RunKind kind) {
     RunResult result;
-    const std::string run = root + (noUdp ? "tcp/" : "udp/");
+    const bool noUdp = kind == RunKind::kTcp;
+    const std::string run = root + (kind == RunKind::kTcp ? "tcp/" : kind == RunKind::kUdp ? "udp/" : "peer/");
     std::filesystem::create_directories(run);
     CChild server;
     std::vector<std::string> serve{Binary("server/zq-server"), "serve", "--data", users.dataDir, "--host", "127.0.0.1",
@@ -266,9 +360,21 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
         result.note = "no ready line";
         return result;
     }
+    // Only the friend server's path is measured: no rendezvous answers, so no peer connection.
+    CSilentRendezvousConfig silentConfig;
+    int configPort = httpPort;
+    if (kind != RunKind::kPeer) {
+        std::string error;
+        configPort = silentConfig.Start(httpPort, error);
+        if (configPort == 0) {
+            result.note = error;
+            return result;
+        }
+    }
     Client a, b;
     const auto loginStart = Clock::now();
-    if (!StartClient(a, run, "a", "bench-a", httpPort) || !StartClient(b, run, "b", "bench-b", httpPort)) {
+    if (!StartClient(a, run, "a", "bench-a", httpPort, configPort) ||
+        !StartClient(b, run, "b", "bench-b", httpPort, configPort)) {
         result.note = "clients did not start";
         return result;
     }
@@ -311,22 +417,33 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
         return result;
     }
     long relayed = RelayedCount(httpPort);
+    if (relayed < 0) {
+        result.note = "the server's /stats gave no relay counter";
+        return result;
+    }
     const auto runStart = Clock::now();
-    std::optional<Clock::time_point> serverDone;
-    for (int seq = 0; MsSince(runStart) < kRunLimitSeconds * 1000.0; ++seq) {
+    const double limitMs = (kind == RunKind::kPeer ? kRunLimitSeconds + kPeerWaitSeconds : kRunLimitSeconds) * 1000.0;
+    for (int seq = 0; MsSince(runStart) < limitMs; ++seq) {
         const int have = int(result.server.ms.size()) + result.server.lost;
         const int havePeer = int(result.peer.ms.size()) + result.peer.lost;
-        if (have >= kLinesPerTransport && !serverDone) serverDone = Clock::now();
-        if (have >= kLinesPerTransport &&
-            (havePeer >= kLinesPerTransport || MsSince(*serverDone) > kPeerWaitSeconds * 1000.0))
-            break;
+        if ((kind == RunKind::kPeer ? havePeer : have) >= kLinesPerTransport) break;
         char tag[32];
         std::snprintf(tag, sizeof tag, "seq=%06d;", seq);
         const auto sent = Clock::now();
         a.text.Write("say " + std::to_string(users.b) + " " + tag + " 今晚一起打牌吗？\n");
         const std::optional<double> latency = AwaitLine(a, b, tag, sent);
-        // The line's relay is counted before B can print it; a jump means the server carried it.
-        const long now = RelayedCount(httpPort);
+        // A jump of the relay counter means the server carried the line. The counter may move just after B
+        // printed the line: where every line must be the server's, look again before calling it a peer's (not in
+        // the peer run, where the wait would shift the next line against the clients' 100 ms tick).
+        long now = RelayedCount(httpPort);
+        for (int look = 0; kind != RunKind::kPeer && look < 5 && now <= relayed; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            now = RelayedCount(httpPort);
+        }
+        if (now < 0) {
+            result.note = "the server's /stats gave no relay counter";
+            break;
+        }
         Samples& s = now > relayed ? result.server : result.peer;
         relayed = now;
         if (latency)
@@ -338,10 +455,29 @@ RunResult Run(const Users& users, const std::string& root, bool noUdp) {
     }
     a.text.Write("exit\n");
     b.text.Write("exit\n");
+    const int peerLines = int(result.peer.ms.size()) + result.peer.lost;
+    const int serverLines = int(result.server.ms.size()) + result.server.lost;
+    if (!result.note.empty())
+        return result;
+    if (kind != RunKind::kPeer && peerLines > 0)
+        result.note = std::to_string(peerLines) + " lines were not relayed by the server (" +
+                      std::to_string(result.peer.lost) + " of them never arrived, the rest came over a peer "
+                      "connection though no rendezvous server answered)";
+    else if (kind != RunKind::kPeer && serverLines < kLinesPerTransport)
+        result.note = "only " + std::to_string(serverLines) + " of " + std::to_string(kLinesPerTransport) +
+                      " lines were sent within " + std::to_string(kRunLimitSeconds) + " s";
+    else if (kind == RunKind::kPeer && int(result.peer.ms.size()) < kMinLines)
+        result.note = "only " + std::to_string(result.peer.ms.size()) + " lines came over a peer connection within " +
+                      std::to_string(kRunLimitSeconds + kPeerWaitSeconds) + " s (" + std::to_string(kMinLines) +
+                      " needed)";
     return result;
 }
 
 void Print(const char* name, const Samples& s) {
+    if (s.ms.empty()) {
+        std::printf("%s: lines 0 lost %d\n", name, s.lost);
+        return;
+    }
     std::printf("%s: lines %zu lost %d p50 %.2f ms p99 %.2f ms max %.2f ms\n", name, s.ms.size(), s.lost,
                 Percentile(s.ms, 0.5), Percentile(s.ms, 0.99), Percentile(s.ms, 1.0));
 }
@@ -376,32 +512,42 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const RunResult tcp = Run(users, root, true);
-    const RunResult udp = Run(users, root, false);
+    const RunResult tcp = Run(users, root, RunKind::kTcp);
+    const RunResult udp = Run(users, root, RunKind::kUdp);
+    const RunResult peer = Run(users, root, RunKind::kPeer);
     std::printf("tcp run: login %.1f s%s%s\n", tcp.loginSeconds, tcp.note.empty() ? "" : ", ", tcp.note.c_str());
     std::printf("udp run: login %.1f s%s%s\n", udp.loginSeconds, udp.note.empty() ? "" : ", ", udp.note.c_str());
+    std::printf("peer run: login %.1f s%s%s\n", peer.loginSeconds, peer.note.empty() ? "" : ", ", peer.note.c_str());
     Print("tcp", tcp.server);
-    Print("tcp-run peer", tcp.peer);
     Print("udp", udp.server);
-    Print("udp-run peer", udp.peer);
-    Samples peer = udp.peer;
-    peer.ms.insert(peer.ms.end(), tcp.peer.ms.begin(), tcp.peer.ms.end());
-    peer.lost += tcp.peer.lost;
-    const bool peerAvailable = peer.ms.size() >= 20;
+    Print("peer-run server", peer.server);
+    Print("peer", peer.peer);
     if (keep)
         std::printf("folders kept in %s\n", root.c_str());
     else
         std::filesystem::remove_all(root);
 
-    std::printf("chat_lost_tcp: %d\n", tcp.server.lost);
-    std::printf("chat_lost_udp: %d\n", udp.server.lost);
-    std::printf("chat_p50_ms_udp: %.2f\n", Percentile(udp.server.ms, 0.5));
-    std::printf("chat_p50_ticks_udp: %.2f\n", Percentile(udp.server.ms, 0.5) / 100);
-    std::printf("chat_p99_ticks_tcp: %.3f\n", Percentile(tcp.server.ms, 0.99) / 100);
-    std::printf("chat_p50_ms_tcp: %.2f\n", Percentile(tcp.server.ms, 0.5));
-    std::printf("chat_p99_ms_udp: %.2f\n", Percentile(udp.server.ms, 0.99));
-    std::printf("chat_p99_ticks_udp: %.2f\n", Percentile(udp.server.ms, 0.99) / 100);
-    std::printf("chat_p99_ms_peer: %.2f\n", peerAvailable ? Percentile(peer.ms, 0.99) : -1.0);
-    std::printf("chat_p99_ms_tcp: %.2f\n", Percentile(tcp.server.ms, 0.99));
-    return 0;
+    // A run that went wrong has no figures; its headlines say why and the benchmark fails.
+    CHeadlines headlines;
+    const std::string tcpWhy = tcp.note.empty() ? "no line of the TCP run arrived" : "TCP run: " + tcp.note;
+    const std::string udpWhy = udp.note.empty() ? "no line of the UDP run arrived" : "UDP run: " + udp.note;
+    const std::string peerWhy = peer.note.empty() ? "no line came over a peer connection" : "peer run: " + peer.note;
+    const bool tcpOk = tcp.note.empty(), udpOk = udp.note.empty(), peerOk = peer.note.empty();
+    auto figure = [&](const char* name, bool ok, double value, const char* format, const std::string& why) {
+        if (ok)
+            headlines.Figure(name, value, format, why);
+        else
+            headlines.Missing(name, why);
+    };
+    figure("chat_lost_tcp", tcpOk, tcp.server.lost, "%.0f", tcpWhy);
+    figure("chat_lost_udp", udpOk, udp.server.lost, "%.0f", udpWhy);
+    figure("chat_p50_ms_udp", udpOk, Percentile(udp.server.ms, 0.5), "%.2f", udpWhy);
+    figure("chat_p50_ticks_udp", udpOk, Percentile(udp.server.ms, 0.5) / 100, "%.2f", udpWhy);
+    figure("chat_p99_ticks_tcp", tcpOk, Percentile(tcp.server.ms, 0.99) / 100, "%.3f", tcpWhy);
+    figure("chat_p50_ms_tcp", tcpOk, Percentile(tcp.server.ms, 0.5), "%.2f", tcpWhy);
+    figure("chat_p99_ms_udp", udpOk, Percentile(udp.server.ms, 0.99), "%.2f", udpWhy);
+    figure("chat_p99_ticks_udp", udpOk, Percentile(udp.server.ms, 0.99) / 100, "%.2f", udpWhy);
+    figure("chat_p99_ms_peer", peerOk, Percentile(peer.peer.ms, 0.99), "%.2f", peerWhy);
+    figure("chat_p99_ms_tcp", tcpOk, Percentile(tcp.server.ms, 0.99), "%.2f", tcpWhy);
+    return headlines.ExitCode();
 }

@@ -4,6 +4,7 @@
 // the same moves (take the row, put it first or last).
 
 // Before any Qt header: the core uses "slots" as a plain name.
+#include "bench/headline.h"
 #include "core/ports/event_loop.h"
 #include "ui/shell/friend_tree.h"
 
@@ -165,10 +166,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double burst = reporter.Ms("BM_TreeBurst"), plainBurst = reporter.Ms("BM_QTreeWidgetBurst");
     const double turn = reporter.Ms("BM_TreeOnePerTurn"), plainTurn = reporter.Ms("BM_QTreeWidgetOnePerTurn");
-    std::printf("tree_burst_ms: %.3f\n", burst);
-    std::printf("qtreewidget_burst_ms: %.3f\n", plainBurst);
-    std::printf("tree_burst_vs_qtreewidget: %.2f\n", Ratio(burst, plainBurst));
-    std::printf("tree_change_per_turn_ms: %.3f\n", turn > 0 ? turn / kPerTurn : -1);
-    std::printf("tree_turn_vs_qtreewidget: %.2f\n", Ratio(turn, plainTurn));
-    return 0;
+    // A benchmark that did not run (an error, or a filter) leaves its figures unmeasured, and the run fails.
+    CHeadlines headlines;
+    headlines.Figure("tree_burst_ms", burst, "%.3f", "BM_TreeBurst did not run");
+    headlines.Figure("qtreewidget_burst_ms", plainBurst, "%.3f", "BM_QTreeWidgetBurst did not run");
+    headlines.Figure("tree_burst_vs_qtreewidget", Ratio(burst, plainBurst), "%.2f", "a burst benchmark did not run");
+    headlines.Figure("tree_change_per_turn_ms", turn > 0 ? turn / kPerTurn : -1, "%.3f", "BM_TreeOnePerTurn did not run");
+    headlines.Figure("tree_turn_vs_qtreewidget", Ratio(turn, plainTurn), "%.2f", "a per-turn benchmark did not run");
+    return headlines.ExitCode();
 }

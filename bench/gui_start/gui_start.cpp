@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
 #include "tests/e2e/qt/x11/gui_process.h"
 #include "tests/e2e/qt/x11/x_session.h"
 
@@ -198,11 +199,12 @@ std::optional<double> StartBaseline(Session& s, std::unique_ptr<CGuiProcess>* ke
     return ms;
 }
 
-// Without the programs or an X server there is nothing to measure: the headlines say so (-1), and the other
-// benchmarks of a run go on.
+// Without the programs or an X server this machine cannot measure it: the headlines are skipped with the
+// reason, not failed, and the other benchmarks of a run go on.
 int Unmeasured(const std::string& why) {
-    std::printf("gui_start: %s\n", why.c_str());
-    std::puts("start_vs_qt_baseline: -1\nrss_vs_qt_baseline: -1\nidle_wakeups_per_s: -1");
+    zq::bench::CHeadlines headlines;
+    for (const char* name : {"start_vs_qt_baseline", "rss_vs_qt_baseline", "idle_wakeups_per_s"})
+        headlines.Skipped(name, why);
     return 0;
 }
 
@@ -281,16 +283,19 @@ int main() {
     std::filesystem::remove_all(s.root, ignored);
 
     const double trayMs = Median(toTray), window = Median(toWindow), base = Median(baseline);
-    std::printf("zq_start_to_tray_ms: %.1f\n", trayMs);
-    std::printf("zq_start_to_hall_link_ms: %.1f\n", Median(toLink));
-    std::printf("zq_start_to_window_ms: %.1f\n", window);
-    std::printf("qt_baseline_start_ms: %.1f\n", base);
-    std::printf("zq_rss_kb: %ld\n", zqRss);
-    std::printf("qt_baseline_rss_kb: %ld\n", baseRss);
-    std::printf("qt_baseline_idle_wakeups_per_s: %.1f\n", baseWake);
-    std::printf("tray_vs_qt_baseline: %.2f\n", trayMs > 0 && base > 0 ? trayMs / base : -1.0);
-    std::printf("start_vs_qt_baseline: %.2f\n", window > 0 && base > 0 ? window / base : -1.0);
-    std::printf("rss_vs_qt_baseline: %.2f\n", zqRss > 0 && baseRss > 0 ? double(zqRss) / double(baseRss) : -1.0);
-    std::printf("idle_wakeups_per_s: %.1f\n", zqWake);
-    return 0;
+    // A figure the run did not get (a window that never mapped, a process gone before it was read) fails it.
+    zq::bench::CHeadlines headlines;
+    const auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1.0; };
+    headlines.Figure("zq_start_to_tray_ms", trayMs, "%.1f", "zq's tray icon never docked");
+    headlines.Figure("zq_start_to_hall_link_ms", Median(toLink), "%.1f", "the hall's link never came up");
+    headlines.Figure("zq_start_to_window_ms", window, "%.1f", "zq's main window never mapped");
+    headlines.Figure("qt_baseline_start_ms", base, "%.1f", "the Qt baseline's window never mapped");
+    headlines.Figure("zq_rss_kb", double(zqRss), "%.0f", "zq's memory could not be read");
+    headlines.Figure("qt_baseline_rss_kb", double(baseRss), "%.0f", "the Qt baseline's memory could not be read");
+    headlines.Figure("qt_baseline_idle_wakeups_per_s", baseWake, "%.1f", "the Qt baseline's wake-ups could not be read");
+    headlines.Figure("tray_vs_qt_baseline", ratio(trayMs, base), "%.2f", "a start time is missing");
+    headlines.Figure("start_vs_qt_baseline", ratio(window, base), "%.2f", "a start time is missing");
+    headlines.Figure("rss_vs_qt_baseline", ratio(double(zqRss), double(baseRss)), "%.2f", "a memory figure is missing");
+    headlines.Figure("idle_wakeups_per_s", zqWake, "%.1f", "zq's wake-ups could not be read");
+    return headlines.ExitCode();
 }

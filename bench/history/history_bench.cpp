@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headline.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
 #include "ui/messaging/chat_recode.h"
@@ -205,11 +206,15 @@ int main(int argc, char** argv) {
     const double save = Ratio(reporter.Ns("BM_HistorySave"), reporter.Ns("BM_RawAtomicWrite"));
     const double saveVsFwrite = Ratio(reporter.Ns("BM_HistorySave"), reporter.Ns("BM_RawFwrite"));
     const double load = Ratio(reporter.Ns("BM_HistoryLoad"), reporter.Ns("BM_RawFread"));
+    // A benchmark that did not run (an error, or a filter) leaves its ratios unmeasured, and the run fails.
+    CHeadlines headlines;
     std::printf("history_bytes: %zu\n", h.bytes.size());
-    std::printf("save_vs_atomic_write: %.2f\n", save);
-    std::printf("save_vs_fwrite: %.2f\n", saveVsFwrite);
-    std::printf("load_vs_fread: %.2f\n", load);
-    std::printf("record_copy_vs_fread: %.2f\n", Ratio(reporter.Ns("BM_CopyRecords"), reporter.Ns("BM_RawFread")));
-    std::printf("history_vs_raw: %.2f\n", save < 0 || load < 0 ? -1 : std::max(save, load));
-    return 0;
+    headlines.Figure("save_vs_atomic_write", save, "%.2f", "BM_HistorySave or BM_RawAtomicWrite did not run");
+    headlines.Figure("save_vs_fwrite", saveVsFwrite, "%.2f", "BM_HistorySave or BM_RawFwrite did not run");
+    headlines.Figure("load_vs_fread", load, "%.2f", "BM_HistoryLoad or BM_RawFread did not run");
+    headlines.Figure("record_copy_vs_fread", Ratio(reporter.Ns("BM_CopyRecords"), reporter.Ns("BM_RawFread")), "%.2f",
+                     "BM_CopyRecords or BM_RawFread did not run");
+    headlines.Figure("history_vs_raw", save < 0 || load < 0 ? -1 : std::max(save, load), "%.2f",
+                     "a save or load benchmark did not run");
+    return headlines.ExitCode();
 }

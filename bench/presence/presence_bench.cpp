@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
 #include "core/main_dlg.h"
 #include "platform/hallipc/ipc_hall.h"
 #include "protocol/friend_info.h"
@@ -238,8 +239,9 @@ int main(int argc, char** argv) {
     const Phases& small = g_phases[1000];
     const Phases& large = g_phases[10000];
     if (small.runs == 0 || large.runs == 0) {
-        std::printf("presence_10x_growth: -1\n");
-        return 1;
+        CHeadlines headlines;
+        headlines.Missing("presence_10x_growth", "the storm of 1,000 or of 10,000 friends did not run");
+        return headlines.ExitCode();
     }
     auto ms = [](double total, int runs) { return 1000.0 * total / runs; };
     for (const auto& [n, p] : g_phases) {

@@ -89,6 +89,12 @@ uint64_t CLoadGenerator::LastLoginDoneNs() {
     return last;
 }
 
+uint64_t CLoadGenerator::MinSenderGapNs() {
+    uint64_t gap = UINT64_MAX;
+    for (auto& worker : m_workers) gap = std::min(gap, worker->Counters().m_minSenderGapNs.load());
+    return gap == UINT64_MAX ? 0 : gap;
+}
+
 std::array<CLatencyHistogram, 2> CLoadGenerator::TakeChatLatencies() {
     CLatencyHistogram byTransport[2];
     for (auto& worker : m_workers) worker->TakeChatLatencies(byTransport);

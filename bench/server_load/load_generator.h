@@ -36,6 +36,8 @@ public:
     void ResetLoginClock();
     uint64_t FirstLoginStartNs();
     uint64_t LastLoginDoneNs();
+    // The shortest gap between two chat lines of one sender in the last chat plan; 0 when none sent two.
+    uint64_t MinSenderGapNs();
     // [0]: lines received over TCP, [1]: over UDP.
     std::array<CLatencyHistogram, 2> TakeChatLatencies();
     CLatencyHistogram TakeLoginLatencies();

@@ -61,6 +61,8 @@ struct WorkerCounters {
 #undef ZQ_ATOMIC_COUNTER
     std::atomic<uint64_t> m_firstLoginStartNs{0}, m_lastLoginDoneNs{0};
     std::atomic<uint64_t> m_doneGeneration{0};
+    // Chat: the shortest time between two lines of one sender in the current plan (the last rate's included).
+    std::atomic<uint64_t> m_minSenderGapNs{UINT64_MAX};
 };
 
 // A sum of WorkerCounters at one moment.

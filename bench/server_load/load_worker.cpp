@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "bench/server_load/udp_endpoints.h"
 #include "core/package.h"
@@ -152,6 +153,7 @@ void CLoadWorker::CheckPlan(uint64_t now) {
         m_lastTokenNs = std::max(now, m_plan.m_startNs);
         m_messageCounter = 0;
         m_messageCapacity = m_shared.m_deliveredSize / t;
+        m_counters.m_minSenderGapNs.store(UINT64_MAX, std::memory_order_relaxed);
         break;
     case PlanKind::kIdle:
         m_planDone = true;
@@ -624,12 +626,21 @@ void CLoadWorker::DoChatWork(uint64_t now) {
     const uint32_t active = m_plan.m_active;
     const uint32_t mine = active > m_number ? (active - m_number + t - 1) / t : 0;
     const uint32_t ring = uint32_t(m_shared.m_users.size());
+    // Senders take turns in a fixed shuffled order, so each sends at an even pace (rate / active lines per
+    // second) as people do, never in the bursts random picks give, which a server's per-sender limit cuts.
+    if (m_senders.size() != mine) {
+        m_senders.resize(mine);
+        for (uint32_t i = 0; i < mine; ++i) m_senders[i] = i;
+        for (uint32_t i = mine; i > 1; --i) std::swap(m_senders[i - 1], m_senders[Random() % i]);
+        m_nextSender = 0;
+    }
     // Bounded per pass, so replies and acks keep being read while a backlog is worked off.
     for (int sentNow = 0; m_tokens >= 1 && mine > 0 && sentNow < 2048; ++sentNow) {
         m_tokens -= 1;
         uint32_t local = 0, k = 0, target = ring;
         for (int tries = 0; tries < 4 && target == ring; ++tries) {
-            local = Random() % mine;
+            local = m_senders[m_nextSender];
+            m_nextSender = (m_nextSender + 1) % mine;
             k = GlobalIndex(local);
             if (m_clients[local].m_state != kOnline) continue;
             const uint32_t d = 1 + Random() % 9;
@@ -662,6 +673,9 @@ void CLoadWorker::DoChatWork(uint64_t now) {
         if (SendFrame(local, *message.Encode())) {
             ++c.m_sequence;
             ++m_messageCounter;
+            if (c.m_lastLineNs != 0 && now - c.m_lastLineNs < m_counters.m_minSenderGapNs.load(std::memory_order_relaxed))
+                m_counters.m_minSenderGapNs.store(now - c.m_lastLineNs, std::memory_order_relaxed);
+            c.m_lastLineNs = now;
             m_counters.m_msgsSent.fetch_add(1, std::memory_order_relaxed);
         } else {
             m_counters.m_msgsBackpressure.fetch_add(1, std::memory_order_relaxed);

@@ -46,6 +46,7 @@ private:
         std::vector<uint8_t> m_in;               // TCP: bytes of an incomplete frame
         std::vector<uint8_t> m_out;              // TCP: bytes the socket did not take yet
         uint64_t m_startNs = 0;                  // when the current login attempt started
+        uint64_t m_lastLineNs = 0;               // when it last sent a chat line
         int m_fd = -1;
         int32_t m_sequence = 0;  // InstantMessage counter, from 1
         uint8_t m_state = kOff;
@@ -116,6 +117,8 @@ private:
     bool m_planDone = true;
     uint32_t m_messageCounter = 0;
     uint32_t m_messageCapacity = 0;  // message ids this thread may use in the current chat
+    std::vector<uint32_t> m_senders;  // chat: local indices in the order they take turns
+    uint32_t m_nextSender = 0;
 
     uint64_t m_lastPendingCheck = 0, m_lastUdpWalk = 0;
 

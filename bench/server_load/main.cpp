@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
+#include "bench/server_load/attack_step.h"
 #include "bench/server_load/load_generator.h"
+#include "bench/server_load/load_steps.h"
 #include "bench/server_load/server_process.h"
 #include "bench/server_load/udp_endpoints.h"
 
@@ -23,7 +26,6 @@ namespace zq::bench {
 namespace {
 
 constexpr uint32_t kFdMargin = 150;
-constexpr double kP99LimitMs = 100;
 constexpr double kEjabberdClientsPerVcpu = 2'000'000.0 / 40.0;
 constexpr double kTigaseBytesPerConnection = 20'000;
 
@@ -36,26 +38,8 @@ struct Options {
     double m_holdSeconds = 3;
     uint32_t m_unpacedSample = 20'000;
     bool m_keepData = false;
-};
-
-struct LoginRun {
-    uint32_t m_wanted = 0, m_ok = 0;
-    uint64_t m_udpDrops = 0;
-    double m_rate = 0, m_seconds = 0, m_p50 = 0, m_p99 = 0;
-    LoadTotals m_delta;
-    bool m_timedOut = false;
-};
-
-struct ChatRun {
-    double m_rate = 0, m_achieved = 0, m_seconds = 0;
-    uint64_t m_sent = 0, m_onTime = 0, m_late = 0, m_lost = 0;
-    double m_p50 = 0, m_p99 = 0, m_maxMs = 0, m_serverVcpu = 0, m_generatorVcpu = 0;
-    double m_p99Tcp = 0, m_p99Udp = 0;  // of the lines delivered, by the receiver's transport
-    double m_serverWaitShare = 0;       // of the wall time, the server waited for a CPU
-    uint64_t m_udpDrops = 0;            // kernel receive-buffer drops, machine-wide
-    double m_generatorWait = 0;         // generator threads' CPU wait per wall second, summed
-    uint64_t m_backpressure = 0;
-    bool m_generatorBound = false, m_serverBackpressure = false, m_ok = false;
+    double m_senderRate = 1;  // lines per second one client sends at most
+    bool m_attack = true, m_attackOnly = false;
 };
 
 struct StepResult {
@@ -67,38 +51,6 @@ struct StepResult {
     ChatRun m_best, m_last;
     bool m_held = false;
 };
-
-double NowSeconds() { return double(SteadyNs()) / 1e9; }
-
-double OwnCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Seconds the generator's threads waited for a CPU, summed.
-double OwnRunQueueWaitSeconds() {
-    std::error_code ec;
-    double total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        uint64_t onCpu = 0, waiting = 0;
-        if (in >> onCpu >> waiting) total += double(waiting) / 1e9;
-    }
-    return total;
-}
-
-uint64_t OwnPeakRss() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return uint64_t(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
-    }
-    return 0;
-}
-
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 std::string DefaultServerPath() {
     std::error_code ec;
@@ -116,6 +68,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.m_quick = true;
         } else if (a == "--keep-data") {
             options.m_keepData = true;
+        } else if (a == "--attack-only") {
+            options.m_attackOnly = true;
+        } else if (a == "--no-attack") {
+            options.m_attack = false;
+        } else if (a == "--sender-rate" && (v = value())) {
+            options.m_senderRate = std::clamp(std::strtod(v, nullptr), 0.01, 100.0);
         } else if (a == "--server" && (v = value())) {
             options.m_server = v;
         } else if (a == "--max-clients" && (v = value())) {
@@ -129,7 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else {
             std::fprintf(stderr,
                          "usage: server_load [--server PATH] [--quick] [--max-clients N] [--threads N]\n"
-                         "                   [--login-rate R] [--hold SECONDS] [--keep-data]\n");
+                         "                   [--login-rate R] [--hold SECONDS] [--sender-rate R] [--keep-data]\n"
+                         "                   [--attack-only | --no-attack]\n");
             return false;
         }
     }
@@ -158,161 +117,11 @@ void PrintTail(const std::string& path, const char* what) {
     for (const std::string& l : lines) std::printf("  | %s\n", l.c_str());
 }
 
-// Waits until the server has used under 2% of a vCPU for half a second (at most `limit` seconds).
-double WaitIdle(CServerProcess& server, double limit) {
-    const double start = NowSeconds();
-    double cpu = server.CpuSeconds(), at = start;
-    while (NowSeconds() - start < limit) {
-        Sleep(0.5);
-        const double c = server.CpuSeconds(), t = NowSeconds();
-        if (NowSeconds() - start >= 1.0 && (c - cpu) / (t - at) < 0.02) break;
-        cpu = c;
-        at = t;
-    }
-    return NowSeconds() - start;
-}
-
-std::string FailureText(const LoadTotals& d) {
-    std::ostringstream out;
-    auto add = [&](uint64_t n, const char* what) {
-        if (n) out << (out.tellp() > 0 ? ", " : "") << n << " " << what;
-    };
-    add(d.m_loginsRefused, "refused (LoginReply result != 0)");
-    add(d.m_versionErrors, "VersionError");
-    add(d.m_loginTimeouts, "no LoginReply within 15 s");
-    add(d.m_connectFailures, "connect failed/timed out");
-    add(d.m_descriptorFailures, "out of descriptors (generator)");
-    add(d.m_closedByServer, "closed by the server");
-    add(d.m_udpConnectRetries, "UDP connect retries");
-    return out.str();
-}
-
-LoginRun RunLogin(CLoadGenerator& generator, uint32_t from, uint32_t to, double rate, uint32_t window) {
-    LoginRun run;
-    run.m_wanted = to - from;
-    generator.ResetLoginClock();
-    generator.TakeLoginLatencies();
-    const LoadTotals before = generator.Sum();
-    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
-    Plan plan;
-    plan.m_kind = PlanKind::kLogin;
-    plan.m_from = from;
-    plan.m_to = to;
-    plan.m_rate = rate;
-    plan.m_window = window;
-    const double expected = rate > 0 ? run.m_wanted / rate : run.m_wanted / 500.0;
-    const double limit = expected * 2 + 60;
-    const double start = NowSeconds();
-    double lastReport = start;
-    const uint64_t generation = generator.Publish(plan);
-    while (!generator.AllDone(generation)) {
-        if (NowSeconds() - start > limit) {
-            run.m_timedOut = true;
-            break;
-        }
-        Sleep(0.05);
-        if (NowSeconds() - lastReport >= 20) {
-            lastReport = NowSeconds();
-            std::printf("    ... %llu of %u logged in after %.0f s\n",
-                        (unsigned long long)(generator.Sum().m_loginsOk - before.m_loginsOk), run.m_wanted,
-                        lastReport - start);
-            std::fflush(stdout);
-        }
-    }
-    run.m_delta = generator.Sum() - before;
-    run.m_udpDrops = CServerProcess::UdpReceiveBufferDrops() - drops0;
-    run.m_ok = uint32_t(run.m_delta.m_loginsOk);
-    const uint64_t first = generator.FirstLoginStartNs(), last = generator.LastLoginDoneNs();
-    run.m_seconds = last > first ? double(last - first) / 1e9 : 0;
-    run.m_rate = run.m_seconds > 0 ? run.m_ok / run.m_seconds : 0;
-    const CLatencyHistogram latency = generator.TakeLoginLatencies();
-    run.m_p50 = latency.Percentile(0.50, latency.OnTime() + latency.Late());
-    run.m_p99 = latency.Percentile(0.99, latency.OnTime() + latency.Late());
-    return run;
-}
-
-std::string Ms(double ms) {
-    char buffer[32];
-    if (ms < 0) return ">1000 ms";
-    std::snprintf(buffer, sizeof buffer, ms < 10 ? "%.2f ms" : "%.1f ms", ms);
-    return buffer;
-}
-
-ChatRun RunChat(CLoadGenerator& generator, CServerProcess& server, uint32_t active, double rate, double hold,
-                uint32_t phase) {
-    ChatRun run;
-    run.m_rate = rate;
-    generator.SetPhase(phase);
-    generator.TakeChatLatencies();
-    const LoadTotals before = generator.Sum();
-    Plan plan;
-    plan.m_kind = PlanKind::kChat;
-    plan.m_active = active;
-    plan.m_rate = rate;
-    plan.m_phase = phase;
-    plan.m_startNs = SteadyNs() + 20'000'000;
-    plan.m_endNs = plan.m_startNs + uint64_t(hold * 1e9);
-    const double cpu0 = server.CpuSeconds(), own0 = OwnCpuSeconds(), wait0Cpu = server.RunQueueWaitSeconds();
-    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
-    const double ownWait0 = OwnRunQueueWaitSeconds();
-    const uint64_t generation = generator.Publish(plan);
-    const double wait0 = NowSeconds();
-    while (!generator.AllDone(generation) && NowSeconds() - wait0 < hold + 10) Sleep(0.005);
-    const double wall = double(SteadyNs() - plan.m_startNs) / 1e9;
-    run.m_serverVcpu = (server.CpuSeconds() - cpu0) / wall;
-    run.m_serverWaitShare = (server.RunQueueWaitSeconds() - wait0Cpu) / wall;
-    run.m_generatorWait = (OwnRunQueueWaitSeconds() - ownWait0) / wall;
-    run.m_generatorVcpu = (OwnCpuSeconds() - own0) / wall;
-    run.m_seconds = hold;
-    // Grace: a line not in within 1 s of the end of sending counts as late or lost.
-    const uint64_t sent = (generator.Sum() - before).m_msgsSent;
-    const double grace0 = NowSeconds();
-    while (NowSeconds() - grace0 < 1.2) {
-        const LoadTotals d = generator.Sum() - before;
-        if (d.m_msgsReceived - d.m_msgsDuplicate - d.m_msgsStale >= sent) break;
-        Sleep(0.01);
-    }
-    const LoadTotals d = generator.Sum() - before;
-    run.m_udpDrops = CServerProcess::UdpReceiveBufferDrops() - drops0;
-    const auto byTransport = generator.TakeChatLatencies();
-    CLatencyHistogram latency = byTransport[0];
-    latency.Merge(byTransport[1]);
-    run.m_p99Tcp = byTransport[0].Percentile(0.99, byTransport[0].OnTime() + byTransport[0].Late());
-    run.m_p99Udp = byTransport[1].Percentile(0.99, byTransport[1].OnTime() + byTransport[1].Late());
-    run.m_sent = d.m_msgsSent;
-    run.m_achieved = run.m_sent / hold;
-    run.m_onTime = latency.OnTime();
-    run.m_late = latency.Late();
-    run.m_lost = run.m_sent > run.m_onTime + run.m_late ? run.m_sent - run.m_onTime - run.m_late : 0;
-    run.m_p50 = latency.Percentile(0.50, run.m_sent);
-    run.m_p99 = latency.Percentile(0.99, run.m_sent);
-    run.m_maxMs = latency.MaxMs();
-    run.m_backpressure = d.m_msgsBackpressure;
-    const double target = rate * hold;
-    run.m_serverBackpressure = double(d.m_msgsBackpressure) > 0.001 * target;
-    run.m_generatorBound = !run.m_serverBackpressure && double(run.m_sent) < 0.97 * target;
-    run.m_ok = !run.m_generatorBound && !run.m_serverBackpressure && run.m_p99 >= 0 && run.m_p99 < kP99LimitMs &&
-               run.m_lost == 0 && run.m_late == 0;
-    return run;
-}
-
-void PrintChat(const ChatRun& c) {
-    std::printf("    rate %7.0f/s: sent %8llu (%7.0f/s)  on time %8llu  late %llu  lost %llu  p50 %s  p99 %s "
-                "(TCP %s, UDP %s)  max %s  server %.2f vCPU (waited for a CPU %.0f%%)  generator %.2f vCPU (waited %.2f)%s%s%s%s\n",
-                c.m_rate, (unsigned long long)c.m_sent, c.m_achieved, (unsigned long long)c.m_onTime,
-                (unsigned long long)c.m_late, (unsigned long long)c.m_lost, Ms(c.m_p50).c_str(), Ms(c.m_p99).c_str(),
-                Ms(c.m_p99Tcp).c_str(), Ms(c.m_p99Udp).c_str(), Ms(c.m_maxMs).c_str(), c.m_serverVcpu, 100 * c.m_serverWaitShare, c.m_generatorVcpu, c.m_generatorWait, c.m_ok ? "  ok" : "",
-                c.m_generatorBound ? "  [the generator could not send at this rate]" : "",
-                c.m_serverBackpressure ? "  [server not taking the input: backpressure]" : "",
-                c.m_udpDrops ? ("  [" + std::to_string(c.m_udpDrops) + " UDP datagrams dropped by the kernel, full receive buffers, machine-wide]").c_str() : "");
-    std::fflush(stdout);
-}
-
 // What ended the climb of one step, from its last rate.
 std::string LimitText(const ChatRun& c, double highestRate) {
     char text[320];
     if (c.m_ok) {
-        std::snprintf(text, sizeof text, "nothing: %.0f/s is the highest rate tried", highestRate);
+        std::snprintf(text, sizeof text, "nothing: %.0f/s is the highest rate tried (clients x lines per sender)", highestRate);
     } else if (c.m_generatorBound) {
         std::snprintf(text, sizeof text,
                       "the generator: it sent only %.0f of %.0f msgs/s (%.2f vCPU), the server was not the limit",
@@ -331,31 +140,6 @@ std::string LimitText(const ChatRun& c, double highestRate) {
     return text;
 }
 
-void PrintLogin(const char* what, const LoginRun& r) {
-    std::printf("  %s: %u of %u in %.1f s = %.0f logins/s, latency p50 %s p99 %s%s\n", what, r.m_ok, r.m_wanted,
-                r.m_seconds, r.m_rate, Ms(r.m_p50).c_str(), Ms(r.m_p99).c_str(), r.m_timedOut ? " (timed out)" : "");
-    const std::string failures = FailureText(r.m_delta);
-    if (!failures.empty()) std::printf("    failures/events: %s\n", failures.c_str());
-    if (r.m_udpDrops)
-        std::printf("    %llu UDP datagrams dropped by the kernel meanwhile (full receive buffers, machine-wide)\n",
-                    (unsigned long long)r.m_udpDrops);
-    std::fflush(stdout);
-}
-
-void PrintStats(CServerProcess& server) {
-    const std::string stats = server.Stats();
-    if (stats.empty()) {
-        std::printf("  server /stats: no answer\n");
-        return;
-    }
-    std::printf("  server /stats: online %lld, tcp_links %lld, udp_links %lld, logins %lld, refused %lld, "
-                "relayed %lld, offline_stored %lld, dropped spoofed/unauthenticated %lld/%lld\n",
-                (long long)server.Counter(stats, "online"), (long long)server.Counter(stats, "tcp_links"),
-                (long long)server.Counter(stats, "udp_links"), (long long)server.Counter(stats, "logins"),
-                (long long)server.Counter(stats, "logins_refused"), (long long)server.Counter(stats, "relayed"),
-                (long long)server.Counter(stats, "offline_stored"), (long long)server.Counter(stats, "dropped_spoofed"),
-                (long long)server.Counter(stats, "dropped_unauthenticated"));
-}
 
 int Run(const Options& options) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -390,18 +174,45 @@ int Run(const Options& options) {
     std::erase_if(steps, [&](uint32_t s) { return s > options.m_maxClients; });
     if (steps.empty() || (steps.back() < options.m_maxClients && options.m_maxClients < (options.m_quick ? 1000u : 100'000u)))
         steps.push_back(options.m_maxClients);
-    const uint32_t largest = steps.back();
+    // The step under attack runs on a server of its own: 10,000 real clients beside 1,000 flooding sources.
+    AttackStepOptions attack;
+    attack.m_threads = options.m_threads;
+    attack.m_loginRate = options.m_loginRate;
+    attack.m_fdLimit = unlimited ? 1'000'000 : uint32_t(std::min<rlim_t>(limit.rlim_cur, 1'000'000));
+    attack.m_flood.m_pieceLinksPerSource = 1;
+    attack.m_flood.m_datagramRate = 60'000;
+    if (options.m_quick) {
+        attack.m_clients = 2'000;
+        attack.m_relogins = 500;
+        attack.m_hold = 3;
+        attack.m_ramp = 6;
+        attack.m_flood.m_sources = 200;
+        attack.m_flood.m_tcpPerSource = 2;
+        attack.m_flood.m_udpPorts = 100;
+        attack.m_flood.m_datagramRate = 20'000;
+    }
+    attack.m_relogins = std::min(attack.m_relogins, attack.m_clients);
+    // Half of what the clients may send: the chat goes on at a pace people type.
+    attack.m_chatRate = attack.m_clients * options.m_senderRate / 2;
+    const bool runAttack = options.m_attack || options.m_attackOnly;
+    const uint32_t largest = options.m_attackOnly ? attack.m_clients : steps.back();
+    const uint32_t seedCount = std::max(largest, runAttack ? attack.m_clients : 0u);
 
     const uint32_t half = (largest + 1) / 2;
     const uint32_t tcpCap = unlimited ? half : uint32_t(limit.rlim_cur > kFdMargin ? limit.rlim_cur - kFdMargin : 0);
     const uint32_t tcpLimit = std::min(half, tcpCap);
     std::printf("server_load: zq-server %s\n", serverPath.c_str());
-    std::printf("steps:");
-    for (uint32_t s : steps) std::printf(" %u", s);
-    std::printf(" clients; logins paced at %.0f/s; chat rates up to %.0f/s, each held %.1f s; %u generator threads\n",
-                options.m_loginRate, rates.back(), hold, options.m_threads);
+    if (!options.m_attackOnly) {
+        std::printf("steps:");
+        for (uint32_t s : steps) std::printf(" %u", s);
+        std::printf(" clients; logins paced at %.0f/s; chat rates up to %.0f/s and %.2f lines/s per sender, each held "
+                    "%.1f s; %u generator threads\n",
+                    options.m_loginRate, rates.back(), options.m_senderRate, hold, options.m_threads);
+    }
+    if (runAttack)
+        std::printf("then a step under attack with %u real clients on a server of its own\n", attack.m_clients);
     std::printf("simulated UDP clients: one socket per thread, a distinct 127/8 source address per client (IP_PKTINFO check passed)\n");
-    if (tcpLimit < half) {
+    if (tcpLimit < half && !options.m_attackOnly) {
         std::printf("note: the descriptor hard limit is %llu per process (the server has the same), so TCP is capped at "
                     "%u links (limit - %u for the server's own descriptors); at %u clients %u use TCP and %u UDP "
                     "instead of half and half\n",
@@ -426,7 +237,7 @@ int Run(const Options& options) {
     };
 
     double t0 = NowSeconds();
-    const int seeded = server.RunCommand({"seed", "--data", dir, "--users", std::to_string(largest), "--friends", "18",
+    const int seeded = server.RunCommand({"seed", "--data", dir, "--users", std::to_string(seedCount), "--friends", "18",
                                           "--password", "load-password", "--tickets", ticketsPath},
                                          dir + "/seed.log");
     if (seeded != 0) {
@@ -438,8 +249,8 @@ int Run(const Options& options) {
     std::vector<UserRecord> users;
     ReadTickets(ticketsPath, users);
     std::printf("seed: %u users with 18 friends each in %.1f s\n", uint32_t(users.size()), NowSeconds() - t0);
-    if (users.size() != largest) {
-        std::printf("error: the tickets file %s has %zu entries, wanted %u\n", ticketsPath.c_str(), users.size(), largest);
+    if (users.size() != seedCount) {
+        std::printf("error: the tickets file %s has %zu entries, wanted %u\n", ticketsPath.c_str(), users.size(), seedCount);
         cleanup();
         return 1;
     }
@@ -452,157 +263,185 @@ int Run(const Options& options) {
     }
 
     std::string error;
-    t0 = NowSeconds();
-    if (!server.Start(dir, dir + "/server.log", 120, error)) {
-        std::printf("error: zq-server serve: %s\n", error.c_str());
-        PrintTail(dir + "/server.log", "server output");
-        cleanup();
-        return 1;
-    }
-    std::printf("server: pid %d, ready in %.1f s, tcp=%u udp=%u http=%u\n", int(server.Pid()), NowSeconds() - t0,
-                server.TcpPort(), server.UdpPort(), server.HttpPort());
-    WaitIdle(server, 5);
-    const uint64_t rssBase = server.RssBytes();
-    std::printf("server RSS before any client: %.1f MB\n", double(rssBase) / 1e6);
-
-    const uint32_t messageIds = uint32_t(rates.back() * hold * 1.2) + 64 * options.m_threads;
-    CLoadGenerator generator;
-    error = generator.Open(users, options.m_threads, tcpLimit, server.TcpPort(), server.UdpPort(), messageIds);
-    if (!error.empty()) {
-        std::printf("error: generator: %s\n", error.c_str());
-        cleanup();
-        return 1;
-    }
-    generator.Start();
-
     std::vector<StepResult> results;
-    uint32_t connected = 0;
-    uint32_t phase = 0;
-    const LoadTotals runStart = generator.Sum();
-    for (size_t s = 0; s < steps.size(); ++s) {
-        const uint32_t n = steps[s];
-        StepResult r;
-        r.m_clients = n;
-        r.m_tcp = std::min((n + 1) / 2, tcpLimit);
-        r.m_udp = n - r.m_tcp;
-        std::printf("\n== step %zu: %u clients (%u TCP, %u UDP) ==\n", s + 1, n, r.m_tcp, r.m_udp);
-        r.m_paced = RunLogin(generator, connected, n, options.m_loginRate, 0);
-        PrintLogin("logins paced", r.m_paced);
-        connected = n;
-        const double idle = WaitIdle(server, 20);
-        r.m_online = generator.Online();
-        r.m_rss = server.RssBytes();
-        r.m_bytesPerClient = r.m_online ? (double(r.m_rss) - double(rssBase)) / r.m_online : 0;
-        std::printf("  idle after %.1f s: %u clients connected, server RSS %.1f MB, %.0f bytes per idle client\n", idle,
-                    r.m_online, double(r.m_rss) / 1e6, r.m_bytesPerClient);
-        PrintStats(server);
-
-        // Once the paced logins hold: log a sample of this step's clients out and in again, unpaced.
-        const uint32_t first = s == 0 ? 0 : steps[s - 1];
-        const uint32_t sample = std::min(n - first, options.m_unpacedSample);
-        Plan logout;
-        logout.m_kind = PlanKind::kLogout;
-        logout.m_from = first;
-        logout.m_to = first + sample;
-        const uint64_t g = generator.Publish(logout);
-        while (!generator.AllDone(g)) Sleep(0.01);
-        const double wait0 = NowSeconds();
-        const int64_t target = int64_t(generator.Online());
-        while (NowSeconds() - wait0 < 10) {
-            const int64_t online = CServerProcess::Counter(server.Stats(), "online");
-            if (online < 0 || online <= target) break;
-            Sleep(0.1);
+    if (!options.m_attackOnly) {
+        t0 = NowSeconds();
+        if (!server.Start(dir, dir + "/server.log", 120, error)) {
+            std::printf("error: zq-server serve: %s\n", error.c_str());
+            PrintTail(dir + "/server.log", "server output");
+            cleanup();
+            return 1;
         }
-        r.m_unpaced = RunLogin(generator, first, first + sample, 0, 256);
-        PrintLogin("logins unpaced (re-login of a sample)", r.m_unpaced);
-        WaitIdle(server, 20);
-        r.m_online = generator.Online();
+        std::printf("server: pid %d, ready in %.1f s, tcp=%u udp=%u http=%u\n", int(server.Pid()), NowSeconds() - t0,
+                    server.TcpPort(), server.UdpPort(), server.HttpPort());
+        WaitIdle(server, 5);
+        const uint64_t rssBase = server.RssBytes();
+        std::printf("server RSS before any client: %.1f MB\n", double(rssBase) / 1e6);
 
-        // Idle cost: server CPU over two quiet seconds (keep-alives only).
-        const double c0 = server.CpuSeconds(), w0 = NowSeconds();
-        Sleep(2);
-        r.m_idleVcpu = (server.CpuSeconds() - c0) / (NowSeconds() - w0);
+        const uint32_t messageIds = uint32_t(rates.back() * hold * 1.2) + 64 * options.m_threads;
+        CLoadGenerator generator;
+        error = generator.Open(users, options.m_threads, tcpLimit, server.TcpPort(), server.UdpPort(), messageIds);
+        if (!error.empty()) {
+            std::printf("error: generator: %s\n", error.c_str());
+            cleanup();
+            return 1;
+        }
+        generator.Start();
 
-        for (double rate : rates) {
-            const ChatRun c = RunChat(generator, server, n, rate, hold, ++phase);
-            PrintChat(c);
-            r.m_last = c;
-            if (c.m_ok) {
-                r.m_best = c;
-                r.m_haveBest = true;
+        uint32_t connected = 0;
+        uint32_t phase = 0;
+        const LoadTotals runStart = generator.Sum();
+        for (size_t s = 0; s < steps.size(); ++s) {
+            const uint32_t n = steps[s];
+            StepResult r;
+            r.m_clients = n;
+            r.m_tcp = std::min((n + 1) / 2, tcpLimit);
+            r.m_udp = n - r.m_tcp;
+            std::printf("\n== step %zu: %u clients (%u TCP, %u UDP) ==\n", s + 1, n, r.m_tcp, r.m_udp);
+            r.m_paced = RunLogin(generator, connected, n, options.m_loginRate, 0);
+            PrintLogin("logins paced", r.m_paced);
+            connected = n;
+            const double idle = WaitIdle(server, 20);
+            r.m_online = generator.Online();
+            r.m_rss = server.RssBytes();
+            r.m_bytesPerClient = r.m_online ? (double(r.m_rss) - double(rssBase)) / r.m_online : 0;
+            std::printf("  idle after %.1f s: %u clients connected, server RSS %.1f MB, %.0f bytes per idle client\n", idle,
+                        r.m_online, double(r.m_rss) / 1e6, r.m_bytesPerClient);
+            PrintStats(server);
+
+            // Once the paced logins hold: log a sample of this step's clients out and in again, unpaced.
+            const uint32_t first = s == 0 ? 0 : steps[s - 1];
+            const uint32_t sample = std::min(n - first, options.m_unpacedSample);
+            Plan logout;
+            logout.m_kind = PlanKind::kLogout;
+            logout.m_from = first;
+            logout.m_to = first + sample;
+            const uint64_t g = generator.Publish(logout);
+            while (!generator.AllDone(g)) Sleep(0.01);
+            const double wait0 = NowSeconds();
+            const int64_t target = int64_t(generator.Online());
+            while (NowSeconds() - wait0 < 10) {
+                const int64_t online = CServerProcess::Counter(server.Stats(), "online");
+                if (online < 0 || online <= target) break;
+                Sleep(0.1);
             }
-            if (!c.m_ok) {
-                r.m_boundByGenerator = c.m_generatorBound;
+            r.m_unpaced = RunLogin(generator, first, first + sample, 0, 256);
+            PrintLogin("logins unpaced (re-login of a sample)", r.m_unpaced);
+            WaitIdle(server, 20);
+            r.m_online = generator.Online();
+
+            // Idle cost: server CPU over two quiet seconds (keep-alives only).
+            const double c0 = server.CpuSeconds(), w0 = NowSeconds();
+            Sleep(2);
+            r.m_idleVcpu = (server.CpuSeconds() - c0) / (NowSeconds() - w0);
+
+            // Rates are spread over every client, none above what one person sends (per-sender limits).
+        std::vector<double> ladder;
+        const double cap = n * options.m_senderRate;
+        for (double rate : rates)
+            if (rate < cap) ladder.push_back(rate);
+        ladder.push_back(std::min(cap, rates.back()));
+        for (double rate : ladder) {
+                const ChatRun c = RunChat(generator, server, n, rate, hold, ++phase);
+                PrintChat(c);
+                r.m_last = c;
+                if (c.m_ok) {
+                    r.m_best = c;
+                    r.m_haveBest = true;
+                }
+                if (!c.m_ok) {
+                    r.m_boundByGenerator = c.m_generatorBound;
+                    break;
+                }
+                if (!server.Alive()) break;
+            }
+            if (!r.m_last.m_ok && !r.m_last.m_generatorBound) WaitIdle(server, 10);
+            r.m_online = generator.Online();
+            r.m_held = r.m_haveBest;
+
+            const double bestVcpu = r.m_haveBest ? r.m_best.m_serverVcpu : 0;
+            std::printf("  -- step %zu summary --\n", s + 1);
+            std::printf("  clients connected            : %u of %u (%u TCP, %u UDP)\n", r.m_online, n, r.m_tcp, r.m_udp);
+            std::printf("  login rate paced             : %.0f/s (wanted %.0f/s)\n", r.m_paced.m_rate, options.m_loginRate);
+            std::printf("  login rate unpaced           : %.0f/s (%u re-logins)\n", r.m_unpaced.m_rate, r.m_unpaced.m_wanted);
+            std::printf("  RSS per idle client          : %.0f bytes (Tigase ~20 kB per connection: ratio %.3f)\n",
+                        r.m_bytesPerClient, r.m_bytesPerClient / kTigaseBytesPerConnection);
+            std::printf("  server vCPU when idle        : %.3f\n", r.m_idleVcpu);
+            if (r.m_haveBest) {
+                std::printf("  highest rate with p99<100 ms : %.0f msgs/s (p99 %s)%s\n", r.m_best.m_rate,
+                            Ms(r.m_best.m_p99).c_str(),
+                            r.m_boundByGenerator ? "  [bounded by the generator, not the server]"
+                            : r.m_best.m_rate == ladder.back() ? "  [the highest rate tried at this size]" : "");
+                std::printf("  server vCPU at that rate     : %.2f (and %.0f%% of the time waiting for a CPU)\n", bestVcpu,
+                            100 * r.m_best.m_serverWaitShare);
+                if (bestVcpu > 0) {
+                    const double perVcpu = n / bestVcpu;
+                    std::printf("  clients per vCPU             : %.0f (ejabberd 2,000,000 on 40 vCPUs = 50,000: ratio %.2f)\n",
+                                perVcpu, perVcpu / kEjabberdClientsPerVcpu);
+                    std::printf("  msgs/s per vCPU              : %.0f\n", r.m_best.m_rate / bestVcpu);
+                }
+            } else {
+                std::printf("  highest rate with p99<100 ms : none (the lowest rate, %.0f/s, already failed)\n", ladder.front());
+            }
+            std::printf("  limited by                   : %s\n", LimitText(r.m_last, ladder.back()).c_str());
+            results.push_back(r);
+            if (!server.Alive()) {
+                std::printf("error: the server process ended during step %zu\n", s + 1);
+                PrintTail(dir + "/server.log", "server output");
                 break;
             }
-            if (!server.Alive()) break;
         }
-        if (!r.m_last.m_ok && !r.m_last.m_generatorBound) WaitIdle(server, 10);
-        r.m_online = generator.Online();
-        r.m_held = r.m_haveBest;
 
-        const double bestVcpu = r.m_haveBest ? r.m_best.m_serverVcpu : 0;
-        std::printf("  -- step %zu summary --\n", s + 1);
-        std::printf("  clients connected            : %u of %u (%u TCP, %u UDP)\n", r.m_online, n, r.m_tcp, r.m_udp);
-        std::printf("  login rate paced             : %.0f/s (wanted %.0f/s)\n", r.m_paced.m_rate, options.m_loginRate);
-        std::printf("  login rate unpaced           : %.0f/s (%u re-logins)\n", r.m_unpaced.m_rate, r.m_unpaced.m_wanted);
-        std::printf("  RSS per idle client          : %.0f bytes (Tigase ~20 kB per connection: ratio %.3f)\n",
-                    r.m_bytesPerClient, r.m_bytesPerClient / kTigaseBytesPerConnection);
-        std::printf("  server vCPU when idle        : %.3f\n", r.m_idleVcpu);
-        if (r.m_haveBest) {
-            std::printf("  highest rate with p99<100 ms : %.0f msgs/s (p99 %s)%s\n", r.m_best.m_rate,
-                        Ms(r.m_best.m_p99).c_str(),
-                        r.m_boundByGenerator ? "  [bounded by the generator, not the server]"
-                        : r.m_best.m_rate == rates.back() ? "  [the highest rate tried]" : "");
-            std::printf("  server vCPU at that rate     : %.2f (and %.0f%% of the time waiting for a CPU)\n", bestVcpu,
-                        100 * r.m_best.m_serverWaitShare);
-            if (bestVcpu > 0) {
-                const double perVcpu = n / bestVcpu;
-                std::printf("  clients per vCPU             : %.0f (ejabberd 2,000,000 on 40 vCPUs = 50,000: ratio %.2f)\n",
-                            perVcpu, perVcpu / kEjabberdClientsPerVcpu);
-                std::printf("  msgs/s per vCPU              : %.0f\n", r.m_best.m_rate / bestVcpu);
-            }
-        } else {
-            std::printf("  highest rate with p99<100 ms : none (the lowest rate, %.0f/s, already failed)\n", rates.front());
+        const LoadTotals whole = generator.Sum() - runStart;
+        PrintStats(server);
+        // Every client leaves at once; then the server is stopped on its own, so the two are timed apart.
+        const uint32_t leaving = generator.Online();
+        const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
+        const double leave0 = NowSeconds();
+        generator.Stop();
+        int64_t stillOnline = -1;
+        while (NowSeconds() - leave0 < 60) {
+            stillOnline = CServerProcess::Counter(server.Stats(), "online");
+            if (stillOnline <= 0) break;
+            Sleep(0.1);
         }
-        std::printf("  limited by                   : %s\n", LimitText(r.m_last, rates.back()).c_str());
-        results.push_back(r);
-        if (!server.Alive()) {
-            std::printf("error: the server process ended during step %zu\n", s + 1);
-            PrintTail(dir + "/server.log", "server output");
-            break;
-        }
+        std::printf("all %u clients left at once: server online count %lld after %.1f s "
+                    "(%llu UDP datagrams dropped by the kernel meanwhile, machine-wide)\n",
+                    leaving, (long long)stillOnline, NowSeconds() - leave0,
+                    (unsigned long long)(CServerProcess::UdpReceiveBufferDrops() - drops0));
+        std::printf("generator peak RSS: %.0f MB\n", double(OwnPeakRss()) / 1e6);
+        std::printf("\ngenerator totals: %llu presence frames, %llu message acks received, %llu other frames, %llu bad frames, "
+                    "%llu stray datagrams, %llu datagrams after a client closed, %llu UDP send failures, %llu links closed by the server, %llu UDP links silent > 180 s, "
+                    "%llu lines to the wrong receiver, %llu duplicate lines\n",
+                    (unsigned long long)whole.m_presenceFrames, (unsigned long long)whole.m_acksReceived,
+                    (unsigned long long)whole.m_otherFrames, (unsigned long long)whole.m_badFrames,
+                    (unsigned long long)whole.m_udpStrayDatagrams, (unsigned long long)whole.m_udpAfterClose, (unsigned long long)whole.m_udpSendFailures,
+                    (unsigned long long)whole.m_closedByServer, (unsigned long long)whole.m_udpSilent,
+                    (unsigned long long)whole.m_msgsWrongReceiver, (unsigned long long)whole.m_msgsDuplicate);
+        const double stop0 = NowSeconds();
+        const std::string stopped = server.Stop(60);
+        std::printf("server stop (SIGTERM): %s after %.1f s\n", stopped.c_str(), NowSeconds() - stop0);
     }
 
-    const LoadTotals whole = generator.Sum() - runStart;
-    PrintStats(server);
-    // Every client leaves at once; then the server is stopped on its own, so the two are timed apart.
-    const uint32_t leaving = generator.Online();
-    const uint64_t drops0 = CServerProcess::UdpReceiveBufferDrops();
-    const double leave0 = NowSeconds();
-    generator.Stop();
-    int64_t stillOnline = -1;
-    while (NowSeconds() - leave0 < 60) {
-        stillOnline = CServerProcess::Counter(server.Stats(), "online");
-        if (stillOnline <= 0) break;
-        Sleep(0.1);
+    AttackStepResult attackResult;
+    if (runAttack) {
+        CServerProcess attackServer(serverPath);
+        t0 = NowSeconds();
+        if (!attackServer.Start(dir, dir + "/server-attack.log", 120, error)) {
+            std::printf("error: zq-server serve: %s\n", error.c_str());
+            PrintTail(dir + "/server-attack.log", "server output");
+            cleanup();
+            return 1;
+        }
+        std::printf("\nserver for the step under attack: pid %d, ready in %.1f s, tcp=%u udp=%u http=%u\n",
+                    int(attackServer.Pid()), NowSeconds() - t0, attackServer.TcpPort(), attackServer.UdpPort(),
+                    attackServer.HttpPort());
+        WaitIdle(attackServer, 5);
+        attackResult = RunAttackStep(attackServer, users, attack);
+        if (!attackResult.m_error.empty()) PrintTail(dir + "/server-attack.log", "server output");
+        const std::string stopped = attackServer.Stop(60);
+        std::printf("server stop (SIGTERM): %s\n", stopped.c_str());
     }
-    std::printf("all %u clients left at once: server online count %lld after %.1f s "
-                "(%llu UDP datagrams dropped by the kernel meanwhile, machine-wide)\n",
-                leaving, (long long)stillOnline, NowSeconds() - leave0,
-                (unsigned long long)(CServerProcess::UdpReceiveBufferDrops() - drops0));
-    std::printf("generator peak RSS: %.0f MB\n", double(OwnPeakRss()) / 1e6);
-    std::printf("\ngenerator totals: %llu presence frames, %llu message acks received, %llu other frames, %llu bad frames, "
-                "%llu stray datagrams, %llu datagrams after a client closed, %llu UDP send failures, %llu links closed by the server, %llu UDP links silent > 180 s, "
-                "%llu lines to the wrong receiver, %llu duplicate lines\n",
-                (unsigned long long)whole.m_presenceFrames, (unsigned long long)whole.m_acksReceived,
-                (unsigned long long)whole.m_otherFrames, (unsigned long long)whole.m_badFrames,
-                (unsigned long long)whole.m_udpStrayDatagrams, (unsigned long long)whole.m_udpAfterClose, (unsigned long long)whole.m_udpSendFailures,
-                (unsigned long long)whole.m_closedByServer, (unsigned long long)whole.m_udpSilent,
-                (unsigned long long)whole.m_msgsWrongReceiver, (unsigned long long)whole.m_msgsDuplicate);
-    const double stop0 = NowSeconds();
-    const std::string stopped = server.Stop(60);
-    std::printf("server stop (SIGTERM): %s after %.1f s\n", stopped.c_str(), NowSeconds() - stop0);
     cleanup();
 
     uint64_t clientsHeld = 0, maxRate = 0, bytesPerClient = 0;
@@ -613,10 +452,28 @@ int Run(const Options& options) {
             bytesPerClient = uint64_t(std::llround(std::max(0.0, r.m_bytesPerClient)));
         }
     }
-    std::printf("\nclients_held: %llu\n", (unsigned long long)clientsHeld);
-    std::printf("max_msgs_per_s: %llu\n", (unsigned long long)maxRate);
-    std::printf("bytes_per_idle_client: %llu\n", (unsigned long long)bytesPerClient);
-    return 0;
+    // Headlines last; a figure that could not be measured is named with the reason instead, and the run fails.
+    std::printf("\n");
+    CHeadlines headlines;
+    if (!options.m_attackOnly) {
+        std::printf("clients_held: %llu\n", (unsigned long long)clientsHeld);
+        std::printf("max_msgs_per_s: %llu\n", (unsigned long long)maxRate);
+        std::printf("bytes_per_idle_client: %llu\n", (unsigned long long)bytesPerClient);
+    }
+    if (runAttack && !attackResult.m_error.empty()) {
+        for (const char* name : {"attack_rss_mb", "attack_login_ok", "attack_p99_ms"})
+            headlines.Missing(name, attackResult.m_error);
+    } else if (runAttack) {
+        const AttackStepResult& a = attackResult;
+        headlines.Figure("attack_rss_mb", a.m_rssMb > 0 ? a.m_rssMb : -1, "%.1f", "the server's memory could not be read");
+        headlines.Figure("attack_login_ok", a.m_loginWanted ? double(a.m_loginOk) / a.m_loginWanted : -1, "%.3f",
+                         "no login was tried during the attack");
+        headlines.Figure("attack_p99_ms", a.m_sent ? a.m_p99Ms : -1, "%.2f",
+                         a.m_sent ? std::to_string(a.m_lost) + " of " + std::to_string(a.m_sent) +
+                                        " chat lines under attack were lost, more than 1%"
+                                  : "no chat line could be sent under attack");
+    }
+    return headlines.ExitCode();
 }
 
 }  // namespace

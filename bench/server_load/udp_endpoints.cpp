@@ -11,22 +11,13 @@
 
 namespace zq::bench {
 
-namespace {
-constexpr uint32_t kPerSecondOctet = 256 * 254;
-constexpr uint32_t kFirstSecondOctet = 10;
-
-void SetBuffer(int fd, int option, int forced, int bytes) {
-    // As root the forced variant passes the system maximum; otherwise take what is allowed.
-    if (setsockopt(fd, SOL_SOCKET, forced, &bytes, sizeof bytes) != 0)
-        setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes);
-}
-
-bool SendFrom(int fd, uint32_t source, uint32_t destination, uint16_t port, const char* text) {
+ssize_t SendFromAddress(int fd, uint32_t source, uint32_t destination, uint16_t port, const void* bytes, size_t length,
+                        int flags) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(destination);
-    iovec iov{const_cast<char*>(text), strlen(text)};
+    iovec iov{const_cast<void*>(bytes), length};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
     msghdr msg{};
     msg.msg_name = &to;
@@ -42,16 +33,11 @@ bool SendFrom(int fd, uint32_t source, uint32_t destination, uint16_t port, cons
     in_pktinfo info{};
     info.ipi_spec_dst.s_addr = htonl(source);
     std::memcpy(CMSG_DATA(cm), &info, sizeof info);
-    return sendmsg(fd, &msg, 0) == ssize_t(iov.iov_len);
+    return sendmsg(fd, &msg, flags);
 }
 
-// Receives one datagram (waiting up to 1 s); fills source and destination addresses.
-bool ReceiveOne(int fd, uint32_t& source, uint32_t& destination, std::string& text) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) != 1) return false;
-    char buffer[256];
-    sockaddr_in from{};
-    iovec iov{buffer, sizeof buffer};
+ssize_t ReceiveAt(int fd, void* buffer, size_t size, sockaddr_in& from, uint32_t& destination, int flags) {
+    iovec iov{buffer, size};
     alignas(cmsghdr) char control[256];
     msghdr msg{};
     msg.msg_name = &from;
@@ -60,11 +46,9 @@ bool ReceiveOne(int fd, uint32_t& source, uint32_t& destination, std::string& te
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd, &msg, 0);
-    if (n < 0) return false;
-    text.assign(buffer, size_t(n));
-    source = ntohl(from.sin_addr.s_addr);
+    const ssize_t n = recvmsg(fd, &msg, flags);
     destination = 0;
+    if (n < 0) return n;
     for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
         if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_PKTINFO) {
             in_pktinfo info;
@@ -72,6 +56,33 @@ bool ReceiveOne(int fd, uint32_t& source, uint32_t& destination, std::string& te
             destination = ntohl(info.ipi_addr.s_addr);
         }
     }
+    return n;
+}
+
+namespace {
+constexpr uint32_t kPerSecondOctet = 256 * 254;
+constexpr uint32_t kFirstSecondOctet = 10;
+
+void SetBuffer(int fd, int option, int forced, int bytes) {
+    // As root the forced variant passes the system maximum; otherwise take what is allowed.
+    if (setsockopt(fd, SOL_SOCKET, forced, &bytes, sizeof bytes) != 0)
+        setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes);
+}
+
+bool SendFrom(int fd, uint32_t source, uint32_t destination, uint16_t port, const char* text) {
+    return SendFromAddress(fd, source, destination, port, text, strlen(text), 0) == ssize_t(strlen(text));
+}
+
+// Receives one datagram (waiting up to 1 s); fills source and destination addresses.
+bool ReceiveOne(int fd, uint32_t& source, uint32_t& destination, std::string& text) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1) return false;
+    char buffer[256];
+    sockaddr_in from{};
+    const ssize_t n = ReceiveAt(fd, buffer, sizeof buffer, from, destination, 0);
+    if (n < 0) return false;
+    text.assign(buffer, size_t(n));
+    source = ntohl(from.sin_addr.s_addr);
     return true;
 }
 }  // namespace
@@ -90,7 +101,22 @@ int64_t ClientIndexFromAddress(uint32_t address) {
     return int64_t(a - kFirstSecondOctet) * kPerSecondOctet + int64_t(b) * 254 + (c - 1);
 }
 
-uint32_t TcpSourceAddress(uint32_t index) { return 127u << 24 | (2 + index % 240); }
+uint32_t TcpSourceAddress(uint32_t index) {
+    const uint32_t i = index % (256 * 254);
+    return 127u << 24 | 1u << 16 | (i / 254) << 8 | (1 + i % 254);
+}
+
+uint32_t AttackSourceAddress(uint32_t index) {
+    const uint32_t i = index % (256 * 254);
+    return 127u << 24 | 100u << 16 | (i / 254) << 8 | (1 + i % 254);
+}
+
+int64_t AttackIndexFromAddress(uint32_t address) {
+    if (address >> 16 != (127u << 8 | 100u)) return -1;
+    const uint32_t b = (address >> 8) & 0xFF, c = address & 0xFF;
+    if (c < 1 || c > 254) return -1;
+    return int64_t(b) * 254 + (c - 1);
+}
 
 std::string AddressText(uint32_t address) {
     return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -131,8 +157,8 @@ std::string CheckPktinfoRouting() {
     std::string error;
     uint32_t source = 0, destination = 0;
     std::string text;
-    const uint32_t a = 127u << 24 | 3 << 8 | 4;   // 127.0.3.4
-    const uint32_t b = 127u << 24 | 5 << 8 | 6;   // 127.0.5.6
+    const uint32_t a = 127u << 24 | 3 << 8 | 4;  // 127.0.3.4
+    const uint32_t b = 127u << 24 | 5 << 8 | 6;  // 127.0.5.6
     const uint32_t client = ClientSourceAddress(70000);
     if (!SendFrom(fd, a, 127u << 24 | 1, port, "one")) {
         error = std::string("sendmsg with IP_PKTINFO source 127.0.3.4 failed: ") + strerror(errno);
@@ -145,8 +171,8 @@ std::string CheckPktinfoRouting() {
     } else if (!ReceiveOne(fd, source, destination, text) || text != "two") {
         error = "a datagram to 127.0.5.6 was not received on the 0.0.0.0 socket";
     } else if (destination != b || source != client) {
-        error = "IP_PKTINFO reported destination " + AddressText(destination) + " source " +
-                AddressText(source) + ", wanted 127.0.5.6 and " + AddressText(client);
+        error = "IP_PKTINFO reported destination " + AddressText(destination) + " source " + AddressText(source) +
+                ", wanted 127.0.5.6 and " + AddressText(client);
     }
     close(fd);
     return error;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/headline.h"
 #include "core/main_dlg.h"
 #include "platform/bsd_datagram_socket.h"
 #include "platform/bsd_stream_socket.h"
@@ -180,11 +181,14 @@ int main(int argc, char** argv) {
     CCollect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double periodNs = double(kChannelTickMs) * 1e6;
-    const double busy = reporter.ns["BM_BusyTick/iterations:2000"];
-    const double idle = reporter.ns["BM_IdleTick"];
+    auto share = [&](const char* name) {
+        const auto found = reporter.ns.find(name);
+        return found == reporter.ns.end() ? -1.0 : 100.0 * found->second / periodNs;
+    };
     const double wakeups = IdleWakeupsPerSecond();
-    std::printf("idle_tick_share: %.4f\n", 100.0 * idle / periodNs);
-    std::printf("busy_tick_share: %.4f\n", 100.0 * busy / periodNs);
-    std::printf("idle_wakeups_per_s: %.1f\n", wakeups);
-    return 0;
+    zq::bench::CHeadlines headlines;
+    headlines.Figure("idle_tick_share", share("BM_IdleTick"), "%.4f", "BM_IdleTick did not run");
+    headlines.Figure("busy_tick_share", share("BM_BusyTick/iterations:2000"), "%.4f", "BM_BusyTick did not run");
+    headlines.Figure("idle_wakeups_per_s", wakeups, "%.1f", "the idle client's context switches could not be read");
+    return headlines.ExitCode();
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/headline.h"
 #include "core/package.h"
 #include "platform/bsd_datagram_socket.h"
 #include "protocol/udp_channel.h"
@@ -389,7 +390,7 @@ int main(int argc, char** argv) {
                 capSeconds);
     std::printf("%5s %6s %5s | %10s %10s %7s | %9s %9s %8s | %8s %8s %8s %8s\n", "pump", "frame", "loss", "ours ms",
                 "enet ms", "time", "ours cpu", "enet cpu", "cpu/B", "dgrams", "wire/B", "udp/B", "note");
-    double headlineCpu = 0, headlineWire = 0;
+    double headlineCpu = -1, headlineWire = -1;  // -1 until the headline row ran and delivered on both sides
     std::string headlineNote;
     bool corrupt = false;
     // --only PUMP,SIZE,LOSS runs one row (for a quick look; the headline lines then show that row).
@@ -417,15 +418,18 @@ int main(int argc, char** argv) {
         const RowResult& median = sorted[sorted.size() / 2];
         PrintRow(c, median);
         if (isHeadline || !only.empty()) {
-            headlineCpu = median.cpuRatio;
-            headlineWire = median.wireRatio;
+            const bool both = median.ours.delivered > 0 && median.enet.delivered > 0;
+            headlineCpu = both ? median.cpuRatio : -1;
+            headlineWire = both ? median.wireRatio : -1;
             if (repeats > 1) headlineNote = HeadlineNote(rows);
         }
     }
     std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump%s\n",
                 headlineNote.empty() ? "" : ", median of the repeated runs");
     if (!headlineNote.empty()) std::printf("%s", headlineNote.c_str());
-    std::printf("cpu_per_byte_vs_enet: %.3f\n", headlineCpu);
-    std::printf("wire_bytes_vs_enet: %.3f\n", headlineWire);
-    return corrupt ? 1 : 0;
+    zq::bench::CHeadlines headlines;
+    const char* why = "the headline row did not run, or one side delivered nothing";
+    headlines.Figure("cpu_per_byte_vs_enet", headlineCpu, "%.3f", why);
+    headlines.Figure("wire_bytes_vs_enet", headlineWire, "%.3f", why);
+    return corrupt ? 1 : headlines.ExitCode();
 }

@@ -123,4 +123,13 @@ bool SendFrame(int fd, const uint8_t* data, size_t length, int timeoutMs) {
     }
 }
 
+SendResult TrySendFrame(int fd, const uint8_t* data, size_t length) {
+    for (;;) {
+        const ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) return size_t(sent) == length ? SendResult::kSent : SendResult::kFailed;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? SendResult::kFull : SendResult::kFailed;
+    }
+}
+
 }  // namespace zq::hallipc

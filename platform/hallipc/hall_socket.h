@@ -38,6 +38,14 @@ ReadResult ReadFrame(int fd, uint8_t* buffer, size_t capacity, size_t& length);
 // Sends one datagram, waiting at most `timeoutMs` for room; false on any failure. Never raises SIGPIPE.
 bool SendFrame(int fd, const uint8_t* data, size_t length, int timeoutMs);
 
+// One attempt without waiting. Never raises SIGPIPE.
+enum class SendResult {
+    kSent,
+    kFull,    // no room now: the other end is not reading
+    kFailed,  // the link is broken, or the datagram can never fit
+};
+SendResult TrySendFrame(int fd, const uint8_t* data, size_t length);
+
 // errno as text, for the reasons above.
 std::string ErrnoText(int error);
 

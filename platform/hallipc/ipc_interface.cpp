@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,7 +24,8 @@ namespace zq {
 
 namespace {
 constexpr int kListenBacklog = 4;
-constexpr int kSendTimeoutMs = 2000;  // a hall that takes nothing for this long loses the frame
+// Frames wait here, beyond the socket's own buffer, for a hall that is slow to read; past it they are dropped.
+constexpr size_t kSendQueueBytes = 256 * 1024;
 constexpr int kLockAttempts = 8;
 
 void CloseFd(int& fd) {
@@ -33,16 +36,18 @@ void CloseFd(int& fd) {
 
 // Everything of an open channel: the lock, the listening socket, the hall's socket and the thread that reads
 // them. The reader thread alone accepts, reads, closes the hall's socket and calls the handler; SendData and the
-// reader share the hall's socket under m_sendMutex.
+// reader share the hall's socket and the send queue under m_sendMutex. SendData never waits: what the socket
+// cannot take now is queued and written by the reader thread when the hall reads again.
 class CIPCInterface::CReader {
 public:
     CReader(CIPCHandler* handler, uint32_t maxFrame) : m_handler(handler), m_buffer(maxFrame) {}
     ~CReader() {
         if (m_thread.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+            m_stopping.store(true);
+            Wake();
             m_thread.join();
         }
+        Flush();  // what the socket takes now still reaches the hall after we close
         CloseFd(m_hallFd);
         CloseFd(m_listenFd);
         CloseFd(m_wakeFd);
@@ -76,7 +81,28 @@ public:
         if (length > m_buffer.size()) return false;
         std::lock_guard<std::mutex> lock(m_sendMutex);
         if (m_hallFd < 0) return false;
-        return hallipc::SendFrame(m_hallFd, data, length, kSendTimeoutMs);
+        if (m_queue.empty()) {
+            switch (hallipc::TrySendFrame(m_hallFd, data, length)) {
+                case hallipc::SendResult::kSent: return true;
+                case hallipc::SendResult::kFailed: return false;  // the reader sees the end of the link
+                case hallipc::SendResult::kFull: break;
+            }
+        }
+        if (m_queuedBytes + length > kSendQueueBytes) {
+            ++m_dropped;
+            if (m_droppedInRun++ == 0)
+                std::fprintf(stderr, "zq hall link: the hall is not reading; frames to it are dropped\n");
+            return false;
+        }
+        m_queue.emplace_back(data, data + length);
+        m_queuedBytes += length;
+        if (m_queue.size() == 1) Wake();  // the reader now waits for room as well
+        return true;
+    }
+
+    size_t Dropped() const {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        return m_dropped;
     }
 
 private:
@@ -171,19 +197,52 @@ private:
         return false;
     }
 
+    void Wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    }
+
     void Run() {
         for (;;) {
-            pollfd fds[3] = {{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}, {m_hallFd, POLLIN, 0}};
+            short hallEvents = POLLIN;
+            {
+                std::lock_guard<std::mutex> lock(m_sendMutex);
+                if (!m_queue.empty()) hallEvents |= POLLOUT;
+            }
+            pollfd fds[3] = {{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}, {m_hallFd, hallEvents, 0}};
             const nfds_t count = m_hallFd >= 0 ? 3 : 2;
             if (::poll(fds, count, -1) < 0) {
                 if (errno == EINTR) continue;
                 return;  // nothing sensible is left to wait on
             }
-            if (fds[0].revents) return;
+            if (fds[0].revents) {
+                uint64_t wakes = 0;
+                [[maybe_unused]] ssize_t r = ::read(m_wakeFd, &wakes, sizeof wakes);
+                if (m_stopping.load()) return;
+            }
+            if (count == 3 && (fds[2].revents & POLLOUT)) Flush();
             // The hall's end first: a hall that left and one that arrives in the same round are taken in order.
-            if (count == 3 && fds[2].revents) ReadHall();
+            if (count == 3 && (fds[2].revents & ~POLLOUT)) ReadHall();
             if (fds[1].revents & POLLIN) Accept();
         }
+    }
+
+    // Writes queued frames while the socket takes them.
+    void Flush() {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        while (!m_queue.empty() && m_hallFd >= 0) {
+            const std::vector<uint8_t>& frame = m_queue.front();
+            const hallipc::SendResult result = hallipc::TrySendFrame(m_hallFd, frame.data(), frame.size());
+            if (result == hallipc::SendResult::kFull) return;
+            // A broken link ends on the read side; the frame goes, so that the queue cannot stall.
+            if (result == hallipc::SendResult::kFailed) ++m_dropped;
+            m_queuedBytes -= frame.size();
+            m_queue.pop_front();
+        }
+        if (!m_queue.empty()) return;
+        if (m_droppedInRun > 0)
+            std::fprintf(stderr, "zq hall link: the hall reads again; %zu frames to it were dropped\n", m_droppedInRun);
+        m_droppedInRun = 0;
     }
 
     void ReadHall() {
@@ -205,6 +264,9 @@ private:
     void CloseHall() {
         std::lock_guard<std::mutex> lock(m_sendMutex);
         CloseFd(m_hallFd);
+        m_queue.clear();  // meant for the hall that left
+        m_queuedBytes = 0;
+        m_droppedInRun = 0;
     }
 
     // A hall of another uid, and any hall while one is connected, is accepted and closed at once.
@@ -225,7 +287,12 @@ private:
 
     CIPCHandler* m_handler;
     std::vector<uint8_t> m_buffer;  // one frame of at most maxFrame bytes; the reader thread's own
-    std::mutex m_sendMutex;         // m_hallFd changes and sends
+    mutable std::mutex m_sendMutex;  // m_hallFd changes, sends and the queue
+    std::deque<std::vector<uint8_t>> m_queue;  // frames the socket could not take yet, oldest first
+    size_t m_queuedBytes = 0;
+    size_t m_dropped = 0;       // frames refused because the queue was full, in all
+    size_t m_droppedInRun = 0;  // ... since the queue last ran empty (one warning per run)
+    std::atomic<bool> m_stopping{false};
     int m_hallFd = -1;
     int m_listenFd = -1;
     int m_wakeFd = -1;
@@ -267,6 +334,8 @@ bool CIPCInterface::OpenChannel(CIPCHandler* handler, int /*reserved*/, const st
 bool CIPCInterface::SendData(const uint8_t* data, size_t length) {
     return m_reader && data && m_reader->Send(data, length);
 }
+
+size_t CIPCInterface::DroppedFrames() const { return m_reader ? m_reader->Dropped() : 0; }
 
 void CIPCInterface::Unused() {}
 

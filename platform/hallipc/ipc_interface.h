@@ -28,13 +28,16 @@ public:
     // False when the folder, the lock or the socket cannot be had, when another client holds the channel, or when
     // the channel is open already; the reason is in LastError() and on standard error.
     virtual bool OpenChannel(CIPCHandler* handler, int reserved, const std::string& name, uint32_t maxFrame);
-    // Slot 2. One whole frame as one datagram, from any thread. False without a hall, for a frame above
-    // `maxFrame`, or when the hall has not taken it within two seconds.
+    // Slot 2. One whole frame as one datagram, from any thread; never waits. A frame the hall cannot take now
+    // is queued (256 KiB at most) and sent in order once it reads again. False without a hall, for a frame
+    // above `maxFrame`, or when the queue is full: the frame is then dropped and counted, with one warning on
+    // standard error per run of drops.
     virtual bool SendData(const uint8_t* data, size_t length);
     // Slot 3: not used by the client; does nothing.
     virtual void Unused();
 
     const std::string& LastError() const { return m_lastError; }    // of the last failed OpenChannel
+    size_t DroppedFrames() const;  // frames SendData dropped for a full queue since OpenChannel
     const std::string& SocketPath() const { return m_socketPath; }  // empty until OpenChannel succeeded
 
 protected:

@@ -15,6 +15,7 @@
 
 #include "support/server_process.h"
 #include "support/temp_folder.h"
+#include "support/wire_client.h"
 #include "ui/text/line_process.h"
 
 namespace zq::test {
@@ -223,7 +224,7 @@ TEST_F(ZqEndToEnd, FriendRequestFromTheHallMakesBothFriendsAcrossRestarts) {
 
 // The first line goes through the server (relayed and acknowledged); once both sides have probed and announced
 // their endpoints a line goes over the peer connection and the server relays nothing. No line is reported
-// undelivered: a later line to an offline friend, which nobody acknowledges, is reported a minute after it was
+// undelivered: a later line to a friend whose client never acknowledges is reported a minute after it was
 // sent, and the earlier lines would have been reported before it.
 TEST_F(ZqEndToEnd, ChatGoesThroughTheServerThenDirectlyBetweenThePeers) {
     ASSERT_TRUE(m_server.Befriend(m_a.id, m_b.id));
@@ -254,8 +255,15 @@ TEST_F(ZqEndToEnd, ChatGoesThroughTheServerThenDirectlyBetweenThePeers) {
     }
     EXPECT_TRUE(direct) << "every line went through the server\n" << m_a.client->Output() << m_b.client->Output();
 
+    // The marker goes to C on a bare client that never acknowledges (a line stored for an offline friend
+    // is acknowledged by the server).
+    const auto ticket = m_server.HttpLogin(m_c.account, kPassword);
+    CWireClient silent;
+    ASSERT_TRUE(ticket.status == 200 && silent.ConnectTcp(m_server.TcpPort()));
+    const auto login = silent.Login(m_c.id, ticket.ticket, "127.0.0.1");
+    ASSERT_TRUE(login && login->m_result == 0);
     ASSERT_TRUE(m_a.client->Write("say " + m_c.Id() + " marker"));
-    EXPECT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 1; }));
+    EXPECT_TRUE(silent.WaitForCode(InstantMessage::kCode, int(std::chrono::milliseconds(CLineProcess::kWait).count())));
     bool reported = false;
     for (int round = 0; round < 6 && !reported; ++round)  // the report comes after a minute
         reported = m_a.client->WaitForLine([&](const std::string& l) { return IsUndeliveredNotice(l, m_c, "marker"); })
@@ -295,19 +303,31 @@ TEST_F(ZqEndToEnd, OfflineLineArrivesAtLoginAndHistoryOutlivesTheClient) {
 
     const std::string text = "while you were away";
     ASSERT_TRUE(m_a.client->Write("say " + m_b.Id() + " " + text));
-    ASSERT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 1; })) << m_server.Diagnostics();
+    // A character GBK lacks is marked and asked about (answered by --yes), then goes as one "?".
+    const std::string marked = "back soon ?";
+    ASSERT_TRUE(m_a.client->Write("say " + m_b.Id() + " back soon 😀"));
+    EXPECT_TRUE(m_a.client->WaitForLine("chat: " + m_b.Id() + " unsendable back soon [😀]")) << m_a.client->Output();
+    EXPECT_TRUE(m_a.client->WaitForLine("confirm: 消息中标出的字符无法发送，对方将看到“?”，是否仍然发送 -> yes"))
+        << m_a.client->Output();
+    ASSERT_TRUE(WaitStat("offline_stored", [](int64_t n) { return n == 2; })) << m_server.Diagnostics();
     ASSERT_NO_FATAL_FAILURE(LogOut(m_a));
     const std::string history = m_a.program.Read(m_a.Id() + "/history/" + m_a.Id() + "_" + m_b.Id() + ".txt");
     EXPECT_TRUE(Contains(history, text)) << "history file: " << history.size() << " bytes";
+    EXPECT_TRUE(Contains(history, marked)) << "history file: " << history.size() << " bytes";
 
     ASSERT_NO_FATAL_FAILURE(LogIn(m_b));
     EXPECT_TRUE(ReceiveChat(m_b, m_a, text)) << m_b.client->Output();
+    EXPECT_TRUE(m_b.client->WaitForLine([&](const std::string& l) {
+        return StartsWith(l, "chat-line: " + m_a.Id() + " ") && Contains(l, "| " + marked + " {");
+    })) << m_b.client->Output();
 
+    // The history shows both lines as the friend saw them.
     ASSERT_NO_FATAL_FAILURE(LogIn(m_a));
     ASSERT_TRUE(m_a.client->Write("history " + m_b.Id()));
-    EXPECT_TRUE(m_a.client->WaitForLine([&](const std::string& l) {
-        return StartsWith(l, "history-line: " + m_b.Id() + " ") && Contains(l, "| " + text + " {");
-    })) << m_a.client->Output();
+    for (const std::string& line : {text, marked})
+        EXPECT_TRUE(m_a.client->WaitForLine([&](const std::string& l) {
+            return StartsWith(l, "history-line: " + m_b.Id() + " ") && Contains(l, "| " + line + " {");
+        })) << m_a.client->Output();
 }
 
 // A puts B on the blacklist: B's left message is dropped by the server and B's friend request is refused by
@@ -360,6 +380,39 @@ TEST_F(ZqEndToEnd, BlacklistDropsLinesAndRefusesRequestsUntilMovedBack) {
     ASSERT_TRUE(m_b.client->Write("say " + m_a.Id() + " friends again"));
     EXPECT_TRUE(ReceiveChat(m_a, m_b, "friends again")) << m_a.client->Output();
     EXPECT_EQ(Stat("dropped_blacklisted"), 1);
+}
+
+// The operator's notices reach the clients online through `zq-server notify`: a gift notice for A alone (its
+// window has the view button), then a system message for everyone; nothing for a user who has left.
+TEST_F(ZqEndToEnd, OperatorNoticesFromTheNotifyCommandReachOnlineClients) {
+    ASSERT_NO_FATAL_FAILURE(Serve());
+    ASSERT_NO_FATAL_FAILURE(LogIn(m_a));
+    ASSERT_NO_FATAL_FAILURE(LogIn(m_b));
+    auto notify = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"notify", "--data", m_server.DataPath()});
+        return m_server.RunTool(args);
+    };
+
+    const auto gift = notify({"--gift", "--to", m_a.Id(), "新年礼物", "已到"});
+    EXPECT_EQ(gift.exitCode, 0) << gift.errors;
+    EXPECT_EQ(gift.output, "sent to 1 user\n");
+    ASSERT_TRUE(OpenQueued(m_a)) << m_a.client->Output();
+    EXPECT_TRUE(m_a.client->WaitForLine("system-message: 新年礼物 已到 [view]")) << m_a.client->Output();
+
+    const auto all = notify({"--system", "--all", "今晚十点停机维护"});
+    EXPECT_EQ(all.exitCode, 0) << all.errors;
+    EXPECT_EQ(all.output, "sent to 2 users\n");
+    for (Player* p : {&m_a, &m_b}) {
+        ASSERT_TRUE(OpenQueued(*p)) << p->client->Output();
+        EXPECT_TRUE(p->client->WaitForLine("system-message: 今晚十点停机维护")) << p->client->Output();
+    }
+    EXPECT_EQ(m_b.client->LinesStarting("system-message:").size(), 1u) << m_b.client->Output();
+
+    ASSERT_NO_FATAL_FAILURE(LogOut(m_b));
+    ASSERT_TRUE(WaitStat("online", [](int64_t n) { return n == 1; })) << m_server.Diagnostics();
+    const auto gone = notify({"--system", "--to", m_b.Id(), "hello"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_NE(gone.errors.find("is not online"), std::string::npos) << gone.errors;
 }
 
 }  // namespace

@@ -250,6 +250,46 @@ TEST_F(HallIpc, SendDataIsSafeFromSeveralThreads) {
     EXPECT_EQ(whole, kThreads * kFrames);
 }
 
+// A hall that stops reading does not hold up the sender: frames the socket cannot take are queued, and once the
+// queue is full further frames are dropped at once and counted. When the hall reads again every queued frame
+// arrives, in order, and later frames go through again.
+TEST_F(HallIpc, SendDataQueuesForAHallThatDoesNotReadAndDropsPastTheBound) {
+    CRecordingHandler handler;
+    InterfacePtr link = Open(handler);
+    ASSERT_TRUE(link);
+    CIPCHall hall;
+    ASSERT_TRUE(hall.Connect("zq")) << hall.LastError();
+    ASSERT_TRUE(handler.WaitFor(Kind::kOpen));
+
+    // 60 KiB frames: the socket's buffer and the 256 KiB queue hold a dozen or so between them.
+    auto frame = [](int i) { return MakeFrame(601, 60000 + size_t(i), uint8_t(i)); };
+    int accepted = 0, dropped = 0;
+    for (int i = 0; i < 100 && dropped < 3; ++i) {
+        const auto f = frame(i);
+        if (!link->SendData(f.data(), f.size())) {
+            ++dropped;
+        } else {
+            ASSERT_EQ(dropped, 0) << "a frame was taken after one was dropped, with nobody reading";
+            ++accepted;
+        }
+    }
+    ASSERT_EQ(dropped, 3) << "nothing was dropped for a hall that does not read";
+    EXPECT_EQ(link->DroppedFrames(), 3u);
+    EXPECT_GT(accepted, 4);  // more than the socket alone holds: the queue took some
+
+    std::vector<uint8_t> got;
+    for (int i = 0; i < accepted; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(hall.Receive(got, kWaitMs), CIPCHall::ReceiveResult::kFrame);
+        EXPECT_EQ(got, frame(i));
+    }
+    const auto after = MakeFrame(602, 9);
+    EXPECT_TRUE(link->SendData(after.data(), after.size()));
+    ASSERT_EQ(hall.Receive(got, kWaitMs), CIPCHall::ReceiveResult::kFrame);
+    EXPECT_EQ(got, after);
+    EXPECT_EQ(link->DroppedFrames(), 3u);
+}
+
 TEST_F(HallIpc, SendDataWithoutAHallIsRefused) {
     CRecordingHandler handler;
     InterfacePtr link = Open(handler);

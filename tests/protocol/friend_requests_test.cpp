@@ -8,6 +8,7 @@
 #include "platform/gbk_text.h"
 #include "protocol/friend_info.h"
 #include "protocol/messages.h"
+#include "ui/messaging/add_friend_dlg.h"
 #include "support/logged_in_client.h"
 #include "ui/shell/friend_tree.h"
 
@@ -73,6 +74,30 @@ TEST_F(FriendRequests, TheConfirmationSendsTheRequestAndIsReusedPerTarget) {
     client.HallSends(*other.Encode());
     EXPECT_EQ(Views().addFriendViews.size(), 2u);
     EXPECT_EQ(client.Dlg().Requests().FindAddFriendWindow(701)->TargetId(), 701);
+}
+
+TEST_F(FriendRequests, ARequestTextWithCharactersGbkLacksIsMarkedAndSentOnlyWhenTheUserSaysSo) {
+    HallAddFriend ask{700, "Target"};
+    client.HallSends(*ask.Encode());
+    ASSERT_EQ(Views().addFriendViews.size(), 1u);
+    test::CRecordingAddFriendView& view = *Views().addFriendViews[0];
+    test::CRecordingNotices& notices = client.Ports().notices;
+
+    view.typedUtf8 = "加我😀";
+    notices.confirmAnswer = 2;
+    view.focused = 0;
+    view.dlg->OnCommand(CAddFriendDlg::kOkId);
+    ASSERT_EQ(notices.confirmations.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(notices.confirmations[0]), "附言中标出的字符无法发送，对方将看到“?”，是否仍然发送");
+    EXPECT_EQ(view.marks[CAddFriendDlg::kMessageEditId], (std::vector<TextRange>{{6, 10}}));
+    EXPECT_TRUE(view.visible);  // still open, the text kept for editing
+    EXPECT_EQ(view.focused, CAddFriendDlg::kMessageEditId);
+    EXPECT_TRUE(client.TakeServerFrames().empty());
+
+    notices.confirmAnswer = 1;
+    view.dlg->OnCommand(CAddFriendDlg::kOkId);
+    EXPECT_FALSE(view.visible);
+    EXPECT_EQ(First<FriendRequest>(client.TakeServerFrames()).m_requestText, Utf8ToGbk("加我") + "?");
 }
 
 TEST_F(FriendRequests, AnInvitationFromTheBlacklistIsRefusedAtOnceWithoutAWindow) {

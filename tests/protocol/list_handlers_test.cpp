@@ -52,30 +52,37 @@ std::vector<int32_t> TreeIds(const CFriendTree::Records& group) {
 
 FriendListEntry Entry(int32_t id, const char* nickname) { return {id, "a" + std::to_string(id), nickname, 0, 3}; }
 
-// Cached version, cache file and the login's version decide between loading and asking.
+// Cached version, cache file and the login's version decide between loading and asking. A file that cannot
+// be read whole is no cache: the list is asked for even though the versions match.
 TEST(ListHandlers, LoginLoadsTheCacheWhenTheVersionsMatchAndAsksOtherwise) {
+    enum File { kNone, kWhole, kCut };
     struct Case {
         const char* name;
-        int cachedFriends;   // -2: no key
-        bool friendFile;
+        int cachedFriends;  // -2: no key
+        File friendFile;
         int loginFriends;
         bool friendsAsked;
         std::vector<int32_t> friendIds;  // FriendIdList when not asked
     };
     const Case cases[] = {
-        {"same version, file", 7, true, 7, false, {501, 502}},
-        {"same version, no file", 7, false, 7, true, {}},
-        {"other version", 6, true, 7, true, {}},
-        {"no key, no file, server -1", -2, false, -1, false, {}},
+        {"same version, file", 7, kWhole, 7, false, {501, 502}},
+        {"same version, no file", 7, kNone, 7, true, {}},
+        {"same version, file cut inside a record", 7, kCut, 7, true, {}},
+        {"other version", 6, kWhole, 7, true, {}},
+        {"no key, no file, server -1", -2, kNone, -1, false, {}},
     };
+    const std::string whole = ListFile({Record(501, "a"), Record(502, "b")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLoggedInClient client;
         const std::string friendKey =
             c.cachedFriends == -2 ? "" : "FriendCheckID=" + std::to_string(c.cachedFriends) + "\n";
         client.WriteUserFile("setting.ini", "[common]\n" + friendKey + "EnemyCheckID=3\n");
-        if (c.friendFile) client.WriteUserFile("friend.txt", ListFile({Record(501, "a"), Record(502, "b")}));
-        client.WriteUserFile("enemy.txt", ListFile({Record(601, "e")}));
+        if (c.friendFile == kWhole) client.WriteUserFile("friend.txt", whole);
+        if (c.friendFile == kCut) client.WriteUserFile("friend.txt", whole.substr(0, whole.size() - 2));
+        const std::string enemies = ListFile({Record(601, "e")});
+        // The cut case cuts the blacklist file too (inside its record's last text).
+        client.WriteUserFile("enemy.txt", c.friendFile == kCut ? enemies.substr(0, enemies.size() - 1) : enemies);
         LoginReply reply;
         reply.m_friendListVersion = c.loginFriends;
         reply.m_enemyListVersion = 3;
@@ -93,9 +100,14 @@ TEST(ListHandlers, LoginLoadsTheCacheWhenTheVersionsMatchAndAsksOtherwise) {
             EXPECT_EQ(First<FriendListReady>(server).m_userId, kUser);
             EXPECT_EQ(First<FriendIdList>(hall).m_friendIds, c.friendIds);
         }
-        // The blacklist's version matched in every case: loaded, told to the hall, never asked.
-        EXPECT_EQ(count(server, msgcode::kEnemyListRequest), 0);
-        EXPECT_EQ(First<EnemyIdList>(hall).m_enemyIds, std::vector<int32_t>{601});
+        // The blacklist's version matched in every case: loaded and told to the hall, or asked for when cut.
+        const bool enemiesAsked = c.friendFile == kCut;
+        EXPECT_EQ(count(server, msgcode::kEnemyListRequest), enemiesAsked ? 1 : 0);
+        EXPECT_EQ(count(hall, msgcode::kEnemyIdList), enemiesAsked ? 0 : 1);
+        if (!enemiesAsked) {
+            EXPECT_EQ(First<EnemyIdList>(hall).m_enemyIds, std::vector<int32_t>{601});
+        }
+        EXPECT_EQ(TreeIds(client.Dlg().Tree().Enemies()), enemiesAsked ? std::vector<int32_t>{} : std::vector<int32_t>{601});
         EXPECT_EQ(TreeIds(client.Dlg().Tree().Friends()), c.friendIds);
     }
 }

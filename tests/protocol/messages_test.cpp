@@ -196,30 +196,47 @@ TEST(Messages, EmptyListsKeepTheVersion) {
     EXPECT_TRUE(m.m_friends.empty());
 }
 
-// A list count is signed: a negative one means no records, and the records after it are not read.
-TEST(Messages, NegativeListCountsMeanNoRecords) {
-    const std::vector<uint8_t> body = {41, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0};
-    auto friends = FrameOf(msgcode::kFriendListReply, body);
-    const FriendListReply f = FriendListReply::Decode(*friends);
-    EXPECT_EQ(f.m_version, 41);
-    EXPECT_TRUE(f.m_friends.empty());
-    auto enemies = FrameOf(msgcode::kEnemyListReply, {42, 0, 0, 0, 0, 0, 0, 0x80});
-    const EnemyListReply e = EnemyListReply::Decode(*enemies);
-    EXPECT_EQ(e.m_version, 42);
-    EXPECT_TRUE(e.m_enemies.empty());
-}
-
-// The same rule holds for every record count: the offline lines (count before the friend's id) and the
-// hall's id lists.
-TEST(Messages, NegativeCountsMeanNoRecordsInEveryList) {
-    auto offline = FrameOf(msgcode::kOfflineMessages, {0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 1, 2, 3});
-    const OfflineMessages o = OfflineMessages::Decode(*offline);
-    EXPECT_EQ(o.m_friendId, 7);
-    EXPECT_TRUE(o.m_lines.empty());
-    auto friends = FrameOf(msgcode::kFriendIdList, {0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0});
-    EXPECT_TRUE(FriendIdList::Decode(*friends).m_friendIds.empty());
-    auto enemies = FrameOf(msgcode::kEnemyIdList, {0, 0, 0, 0x80});
-    EXPECT_TRUE(EnemyIdList::Decode(*enemies).m_enemyIds.empty());
+// Every record count is signed: a negative one means no records, and the bytes after it are not read as records.
+TEST(Messages, NegativeRecordCountsMeanNoRecords) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"friend list -1", msgcode::kFriendListReply, {41, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0}},
+        {"blacklist -2^31", msgcode::kEnemyListReply, {42, 0, 0, 0, 0, 0, 0, 0x80}},
+        {"offline lines -1", msgcode::kOfflineMessages, {0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0}},
+        {"offline lines -2^31", msgcode::kOfflineMessages, {0, 0, 0, 0x80, 7, 0, 0, 0, 1, 2, 3}},
+        {"friend ids -1", msgcode::kFriendIdList, {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}},
+        {"enemy ids -5", msgcode::kEnemyIdList, {0xFB, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reading = FrameOf(c.code, c.body);
+        switch (c.code) {
+            case msgcode::kFriendListReply: {
+                const FriendListReply m = FriendListReply::Decode(*reading);
+                EXPECT_EQ(m.m_version, 41);
+                EXPECT_TRUE(m.m_friends.empty());
+                break;
+            }
+            case msgcode::kEnemyListReply: {
+                const EnemyListReply m = EnemyListReply::Decode(*reading);
+                EXPECT_EQ(m.m_version, 42);
+                EXPECT_TRUE(m.m_enemies.empty());
+                break;
+            }
+            case msgcode::kOfflineMessages: {
+                const OfflineMessages m = OfflineMessages::Decode(*reading);
+                EXPECT_EQ(m.m_friendId, 7);  // the field after the count is still read
+                EXPECT_TRUE(m.m_lines.empty());
+                break;
+            }
+            case msgcode::kFriendIdList: EXPECT_TRUE(FriendIdList::Decode(*reading).m_friendIds.empty()); break;
+            case msgcode::kEnemyIdList: EXPECT_TRUE(EnemyIdList::Decode(*reading).m_enemyIds.empty()); break;
+        }
+    }
 }
 
 TEST(Messages, PrintShowsTheNameAndTheValuesInWireOrder) {

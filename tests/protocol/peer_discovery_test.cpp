@@ -281,18 +281,116 @@ TEST_F(PeerDiscoveryTest, PeerEndpointConnectsFromTheProbeSocketAndPeerHelloGoes
     EXPECT_EQ(PeerConnections()[0]->Handle(), handle);
 }
 
-TEST_F(PeerDiscoveryTest, FriendConnectingToTheProbeSocketIsGreetedAndIdentified) {
+TEST_F(PeerDiscoveryTest, ProbeSocketTakesAConnectOnlyFromTheAnnouncedEndpointAfterTheAnnouncement) {
     const int probePort = ProbeAndAnswer(kFriend, kFriend);
-    CUdpConnection* toClient = peer.channel.OpenConnection("127.0.0.1", probePort);
+    // The friend dials before his endpoint was announced to us: refused, unanswered.
+    CUdpConnection* early = peer.channel.OpenConnection("127.0.0.1", probePort);
     Tick(3);
-    ASSERT_EQ(toClient->State(), kStateConnected);
+    EXPECT_EQ(early->State(), kStateConnecting);
+    EXPECT_TRUE(PeerConnections().empty());
+
+    // The announcement comes; the dial that follows it makes the link (the friend's pending connect is
+    // replaced by ours), and both ends greet.
+    ServerSendsEndpoint(kFriend, peer.channel.LocalPort());
+    Tick(3);
+    ASSERT_EQ(PeerConnections().size(), 1u);
+    EXPECT_EQ(PeerConnections()[0]->State(), kStateConnected);
+    EXPECT_EQ(Peers().UserOf(*PeerConnections()[0]), kFriend);
+    EXPECT_EQ(HellosFrom(probePort, kOwn), 1);
+
+    // Another endpoint is still refused; the announced one may connect again, and is greeted as the friend.
+    CUdpConnection* stranger = second.channel.OpenConnection("127.0.0.1", probePort);
+    CUdpConnection* again = peer.channel.OpenConnection("127.0.0.1", probePort);
+    Tick(3);
+    EXPECT_EQ(stranger->State(), kStateConnecting);
+    ASSERT_EQ(again->State(), kStateConnected);
     ASSERT_EQ(PeerConnections().size(), 1u);
     EXPECT_EQ(Peers().UserOf(*PeerConnections()[0]), kFriend);
-    EXPECT_EQ(HellosFrom(probePort, kOwn), 1) << "the accepting end greets too";
+    EXPECT_EQ(HellosFrom(probePort, kOwn), 2) << "the accepting end greets too";
 
-    peer.Send(*toClient, *PeerHello{kFriend}.Encode());
+    peer.Send(*again, *PeerHello{kFriend}.Encode());
     Tick(2);
     EXPECT_EQ(Record(kFriend).m_peerPort, peer.channel.LocalPort());
+}
+
+TEST_F(PeerDiscoveryTest, ProbeAnswerFromAnotherSourceIsIgnored) {
+    Peers().StartEndpointProbe(Record(kFriend));
+    const auto probe = rendezvous.Receive();
+    ASSERT_TRUE(probe);
+    // Someone who learnt the probe port names his own endpoint for the friend.
+    test::CRawUdpSocket forger;
+    forger.SendTo(probe->port, Bytes(*EndpointProbeFromRendezvous{kFriend, "127.0.0.1", forger.Port()}.Encode()));
+    forger.SendTo(probe->port, Bytes(*PeerHello{kFriend}.Encode()));
+    Tick(2);
+    EXPECT_EQ(Peers().ProbeSockets().size(), 1u) << "still waiting for the rendezvous server";
+    EXPECT_FALSE(Peers().ProbeEntry(kFriend));
+    EXPECT_TRUE(Peers().QueuedAnnouncements().empty());
+
+    rendezvous.SendTo(probe->port, Bytes(*EndpointProbeFromRendezvous{kFriend, "127.0.0.1", probe->port}.Encode()));
+    Tick();
+    EXPECT_TRUE(Peers().ProbeSockets().empty());
+    EXPECT_TRUE(Peers().ProbeEntry(kFriend));
+    ASSERT_EQ(Peers().QueuedAnnouncements().size(), 1u);
+    EXPECT_EQ(Peers().QueuedAnnouncements()[0].m_port, probe->port);
+}
+
+// A third program that reaches the client's sockets: the probe socket refuses it, the main socket's connection
+// belongs to nobody. It cannot speak for the friend, repoint him, or receive the user's lines.
+TEST_F(PeerDiscoveryTest, ThirdSocketCanNeitherSpeakForTheFriendNorTakeHisLines) {
+    const int probePort = ProbeAndAnswer(kFriend, kFriend);
+    ServerSendsEndpoint(kFriend, peer.channel.LocalPort());
+    Tick(3);
+    ASSERT_TRUE(peer.To(probePort));
+    peer.Send(*peer.To(probePort), *PeerHello{kFriend}.Encode());
+    Tick(2);
+    ASSERT_EQ(Record(kFriend).m_peerPort, peer.channel.LocalPort());
+    Record(kFriend).m_online = 1;
+
+    // One socket at the probe socket, another at the main socket (the channel knows connections by their
+    // remote endpoint, so one socket would reach only one of them).
+    FarEnd& intruder = second;
+    FarEnd atMainEnd;
+    auto tick = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            Tick();
+            atMainEnd.Pump();
+        }
+    };
+    CUdpConnection* atProbe = intruder.channel.OpenConnection("127.0.0.1", probePort);
+    CUdpConnection* atMain = atMainEnd.channel.OpenConnection("127.0.0.1", dlg.UdpChannel().LocalPort());
+    tick(3);
+    EXPECT_EQ(atProbe->State(), kStateConnecting) << "refused on the probe socket";
+    ASSERT_EQ(atMain->State(), kStateConnected);
+    EXPECT_TRUE(atMainEnd.Of(msgcode::kPeerHello).empty()) << "nobody's connection is not greeted";
+
+    atMainEnd.Send(*atMain, *InstantMessage{.m_senderId = kFriend, .m_receiverId = kOwn, .m_text = "forged"}.Encode());
+    atMainEnd.Send(*atMain, *PeerHello{kFriend}.Encode());
+    tick(3);
+    EXPECT_EQ(dlg.ChatWindows().Find(kFriend), nullptr) << "the forged line was not taken as the friend's";
+    EXPECT_TRUE(dlg.Delivery().UnreadQueue().Empty());
+    EXPECT_EQ(Record(kFriend).m_peerPort, peer.channel.LocalPort()) << "the friend was not repointed";
+
+    dlg.Delivery().SendInstantMessage(kFriend, "for the friend only", 0, 0, 0, 180);
+    tick(3);
+    EXPECT_EQ(peer.Of(msgcode::kInstantMessage).size(), 1u);
+    EXPECT_TRUE(intruder.Of(msgcode::kInstantMessage).empty());
+    EXPECT_TRUE(atMainEnd.Of(msgcode::kInstantMessage).empty());
+    EXPECT_TRUE(server.Of(msgcode::kInstantMessage).empty()) << "it went over the direct link";
+}
+
+// A connect refused on the probe socket leaves no direct link: the user's lines go over the server.
+TEST_F(PeerDiscoveryTest, LinesGoOverTheServerWhenTheDirectLinkIsRefused) {
+    const int probePort = ProbeAndAnswer(kFriend, kFriend);
+    Record(kFriend).m_online = 1;
+    Record(kFriend).m_peerAddress = "127.0.0.1";
+    Record(kFriend).m_peerPort = second.channel.LocalPort();
+    CUdpConnection* early = second.channel.OpenConnection("127.0.0.1", probePort);
+    Tick(3);
+    ASSERT_EQ(early->State(), kStateConnecting);
+    dlg.Delivery().SendInstantMessage(kFriend, "over the server", 0, 0, 0, 180);
+    Tick(3);
+    EXPECT_EQ(server.Of(msgcode::kInstantMessage).size(), 1u);
+    EXPECT_TRUE(second.Of(msgcode::kInstantMessage).empty());
 }
 
 TEST_F(PeerDiscoveryTest, ASecondPeerEndpointForTheFriendReplacesTheConnection) {
@@ -338,10 +436,12 @@ TEST_F(PeerDiscoveryTest, ASecondPeerEndpointForTheFriendReplacesTheConnection) 
 
 TEST_F(PeerDiscoveryTest, PeerFramesPassOnlyWhenTheyNameTheConnectionsUser) {
     const int probePort = ProbeAndAnswer(kFriend, kFriend);
-    CUdpConnection* toProbe = peer.channel.OpenConnection("127.0.0.1", probePort);
+    ServerSendsEndpoint(kFriend, peer.channel.LocalPort());
     // The friend also dials the main socket, which keeps no user.
     CUdpConnection* toMain = second.channel.OpenConnection("127.0.0.1", dlg.UdpChannel().LocalPort());
     Tick(3);
+    CUdpConnection* toProbe = peer.To(probePort);
+    ASSERT_TRUE(toProbe);
     ASSERT_EQ(toProbe->State(), kStateConnected);
     ASSERT_EQ(toMain->State(), kStateConnected);
     const CUdpConnection* friendLink = dlg.UdpChannel().FindConnection("127.0.0.1", peer.channel.LocalPort());

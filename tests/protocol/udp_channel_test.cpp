@@ -190,6 +190,82 @@ TEST_F(UdpChannelTest, ConnectFromTheSameEndpointReplacesTheConnectionOnlyAfterT
     EXPECT_GT(news.connected[0], secondHandle);
 }
 
+TEST_F(UdpChannelTest, WithinTheConnectTimeOutOnlyACopyOfTheOpeningConnectKeepsTheConnection) {
+    // A connect that follows data, or that differs from the one that opened the connection, is the other
+    // side reconnecting: keeping the old connection would drop everything it sends on the new one.
+    struct Case {
+        const char* name;
+        bool dataFirst;
+        uint32_t connectSequence;  // 0 in the connect every sender sends
+    };
+    for (const Case& c : {Case{"after a delivered frame", true, 0}, Case{"other bytes", false, 7}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const uint32_t first = connection->Handle();
+        if (c.dataFirst) {
+            SendFrame(0, MakeFrameOfLength(30));
+            ASSERT_EQ(Step().frames.size(), 1u);
+        }
+        remote.ReceiveAll();
+        Send(MakeDatagram(kDatagramConnect, c.connectSequence));
+        TickNews news = Step();
+        EXPECT_EQ(news.reset, std::vector<uint32_t>{first});
+        ASSERT_EQ(news.connected.size(), 1u);
+        const uint32_t second = news.connected[0];
+        EXPECT_EQ(CountType(remote.ReceiveAll(), kDatagramAccept), 1);
+        // The new connection numbers from 0 again and delivers.
+        const std::vector<uint8_t> frame = MakeFrameOfLength(300);
+        SendFrame(0, frame);
+        news = Step();
+        ASSERT_EQ(news.frames.size(), 1u);
+        EXPECT_EQ(news.frames[0].first, second);
+        EXPECT_EQ(news.frames[0].second, frame);
+        connection = end.channel.FindConnection(kLoopback, remote.Port());
+    }
+}
+
+// Strangers who learn the port may open connections and send pieces: until a connection has brought a
+// whole frame it holds at most 32 pieces, and at most 32 such connections are kept (the oldest goes).
+TEST_F(UdpChannelTest, ConnectionsThatBroughtNoFrameAreCappedInNumberAndPieces) {
+    SendFrame(0, MakeFrameOfLength(20));
+    ASSERT_EQ(Step().frames.size(), 1u);
+    const uint32_t proven = connection->Handle();
+
+    std::vector<std::unique_ptr<CRawUdpSocket>> strangers;
+    std::vector<uint32_t> reset;
+    for (int i = 0; i < 100; ++i) {
+        strangers.push_back(std::make_unique<CRawUdpSocket>());
+        strangers.back()->SendTo(end.Port(), MakeDatagram(kDatagramConnect));
+        if (i % 50 == 49) {
+            TickNews news = Step();
+            reset.insert(reset.end(), news.reset.begin(), news.reset.end());
+        }
+    }
+    EXPECT_EQ(end.channel.Connections().size(), 1 + kMaxUnprovenConnections);
+    EXPECT_EQ(reset.size(), 100 - kMaxUnprovenConnections);
+    EXPECT_EQ(end.channel.FindConnection(kLoopback, strangers.front()->Port()), nullptr) << "the oldest went";
+    EXPECT_NE(end.channel.FindConnection(kLoopback, strangers.back()->Port()), nullptr);
+    ASSERT_NE(end.channel.FindByHandle(proven), nullptr) << "a connection that brought a frame is no stranger";
+    int closes = 0;
+    for (const auto& s : strangers) closes += CountType(s->ReceiveAll(), kDatagramClose);
+    EXPECT_EQ(closes, int(100 - kMaxUnprovenConnections)) << "an evicted stranger hears of it";
+
+    // Unfinished frames: a stranger's connection takes its first 32 pieces only (the rest is not even
+    // acknowledged, so a real peer sends it again), the proven connection far more.
+    CRawUdpSocket& stranger = *strangers.back();
+    const CUdpConnection* strangerConnection = end.channel.FindConnection(kLoopback, stranger.Port());
+    stranger.ReceiveAll();
+    for (uint32_t i = 0; i < 3 * kUnprovenReceivePieces; ++i)
+        stranger.SendTo(end.Port(), MakeDatagram(kDatagramData, i, 3, 400, {1, 2, 3}));
+    for (uint32_t i = 2; i < 202; ++i) SendPiece(i, 1, {1, 2, 3});
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Step().lost.empty());
+    EXPECT_EQ(strangerConnection->ReceiveMap().size(), kUnprovenReceivePieces);
+    EXPECT_EQ(CountType(stranger.ReceiveAll(), kDatagramAck), int(kUnprovenReceivePieces));
+    ASSERT_NE(end.channel.FindByHandle(proven), nullptr);
+    EXPECT_EQ(end.channel.FindByHandle(proven)->ReceiveMap().size(), 200u);
+}
+
 TEST_F(UdpChannelTest, ACloseDatagramReportsTheConnectionReset) {
     const uint32_t handle = connection->Handle();
     Send(MakeDatagram(kDatagramClose));
@@ -350,8 +426,12 @@ TEST_F(UdpChannelTest, MoreThan500PiecesInEitherMapBreaks) {
             const std::vector<uint8_t> frame = MakeFrameOfLength(c.pieces * kPiecePayload);
             connection->Send(frame.data(), frame.size());
         } else {
-            // Piece 0 never comes, so nothing can be delivered; sent in bursts the poll can read.
-            for (uint32_t i = 1; i <= c.pieces; ++i) {
+            // A delivered frame first: the tighter budget of a connection that never brought one is tested
+            // on its own. Then piece 1 never comes, so nothing more can be delivered; sent in bursts the
+            // poll can read.
+            SendFrame(0, MakeFrameOfLength(20));
+            ASSERT_EQ(Step().frames.size(), 1u);
+            for (uint32_t i = 2; i <= c.pieces + 1; ++i) {
                 SendPiece(i, 1, {1, 2, 3});
                 if (i % 100 == 0) Step();
             }
@@ -456,6 +536,85 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
     server.reset();  // the client's exit: every connected connection sends a close datagram
     c = client.Tick(300);
     EXPECT_EQ(c.reset, std::vector<uint32_t>{handle});
+}
+
+// One side reconnects shortly after data went over the first connection (the hall's second greeting does
+// this to the server connection): the old connection is closed first and every frame on the new one
+// arrives. A copy of the first connect that arrives before any data still keeps the connection.
+TEST(UdpChannel, AReconnectWithinTheConnectTimeOutDeliversEveryFrameAndACopiedConnectKeepsTheConnection) {
+    CChannelEnd a, b;
+    uint32_t now = 100;
+    auto round = [&](TickNews* atB = nullptr) {
+        now += 100;
+        TickNews n = b.Tick(now);
+        a.Tick(now);
+        if (atB) *atB = std::move(n);
+    };
+    CUdpConnection* out = a.channel.OpenConnection(kLoopback, b.Port());
+    TickNews news;
+    round(&news);
+    ASSERT_EQ(news.connected.size(), 1u);
+    const uint32_t first = news.connected[0];
+    ASSERT_EQ(out->State(), kStateConnected);
+
+    // The copy comes from a's socket, as the network would deliver it.
+    uint8_t connect[kDatagramHeaderSize];
+    WriteDatagramHeader(connect, {kDatagramConnect, 0, 0, 0});
+    CBsdDatagramSocketPort::Instance().SendTo(a.channel.MainSocket(), connect, sizeof connect, kLoopback, b.Port());
+    round(&news);
+    EXPECT_TRUE(news.reset.empty() && news.connected.empty());
+    ASSERT_NE(b.channel.FindByHandle(first), nullptr);
+
+    std::vector<std::vector<uint8_t>> sent;
+    std::vector<std::vector<uint8_t>> delivered;
+    auto sendFrames = [&](uint32_t from, uint32_t count) {
+        for (uint32_t i = from; i < from + count; ++i) {
+            sent.push_back(MakeFrame(i, 150 + 90 * i));
+            out->Send(sent.back().data(), sent.back().size());
+        }
+    };
+    sendFrames(0, 3);
+    round(&news);
+    for (auto& f : news.frames) delivered.push_back(f.second);
+    ASSERT_EQ(delivered.size(), 3u);
+
+    for (uint32_t reconnect = 0; reconnect < 3; ++reconnect) {
+        SCOPED_TRACE(reconnect);
+        now += 500;  // well within the connect time-out of the connection before
+        out = a.channel.OpenConnection(kLoopback, b.Port());
+        round(&news);
+        EXPECT_EQ(news.reset.size(), 1u) << "the old connection ends";
+        ASSERT_EQ(news.connected.size(), 1u);
+        ASSERT_EQ(out->State(), kStateConnected);
+        sendFrames(3 + 4 * reconnect, 4);
+        for (int i = 0; i < 3; ++i) {
+            round(&news);
+            for (auto& f : news.frames) delivered.push_back(f.second);
+        }
+    }
+    EXPECT_EQ(delivered, sent);
+}
+
+// The other side must not take the new connect for a copy of the old connection's: it hears the close of
+// the old one first. A connection that never got its accept has nothing to close.
+TEST(UdpChannel, ReopeningAConnectionSendsTheCloseOfTheOldOneFirst) {
+    CChannelEnd end;
+    CRawUdpSocket remote;
+    end.channel.OpenConnection(kLoopback, remote.Port());
+    end.channel.OpenConnection(kLoopback, remote.Port());
+    std::vector<uint8_t> types;
+    for (const auto& h : Headers(remote.ReceiveAll())) types.push_back(h.type);
+    EXPECT_EQ(types, (std::vector<uint8_t>{kDatagramConnect, kDatagramConnect})) << "still connecting";
+
+    remote.SendTo(end.Port(), MakeDatagram(kDatagramAccept));
+    end.Tick(100);
+    ASSERT_EQ(end.channel.FindConnection(kLoopback, remote.Port())->State(), kStateConnected);
+    CUdpConnection* fresh = end.channel.OpenConnection(kLoopback, remote.Port());
+    types.clear();
+    for (const auto& h : Headers(remote.ReceiveAll())) types.push_back(h.type);
+    EXPECT_EQ(types, (std::vector<uint8_t>{kDatagramClose, kDatagramConnect}));
+    EXPECT_EQ(end.channel.Connections().size(), 1u);
+    EXPECT_EQ(end.channel.FindConnection(kLoopback, remote.Port()), fresh);
 }
 
 TEST(UdpChannel, AdoptedSocketsSendTheirConnectsAndAnswerConnectsTheyReceive) {

@@ -13,6 +13,7 @@
 #include "core/server_config.h"
 #include "platform/blocking_tcp.h"
 #include "platform/gbk_text.h"
+#include "server/probe_rate_limit.h"
 #include "support/raw_udp_socket.h"
 #include "support/server_process.h"
 #include "support/wire_client.h"
@@ -384,6 +385,65 @@ TEST_F(ServerE2eTest, FriendRequestToAFullListGetsCode4) {
     EXPECT_FALSE(Holds(target->InboxCodes(), FriendInvitation::kCode));
 }
 
+// The server keeps at most 100 unanswered invitations per user and forgets the oldest. The inviters come in
+// falling id order, so the oldest invitation is the highest id's: its answer is dropped, while the answer to
+// the lowest id but one (which a drop of the lowest ids would have lost) still reaches its inviter.
+TEST_F(ServerE2eTest, AFullInvitationListForgetsTheOldestInvitation) {
+    const std::string tickets = m_server.DataPath() + "../tickets.txt";
+    const auto seeded = m_server.RunTool({"seed", "--data", m_server.DataPath(), "--users", "102", "--friends", "0",
+                                          "--password", "pw", "--tickets", tickets});
+    ASSERT_EQ(seeded.exitCode, 0) << seeded.output << seeded.errors;
+    std::vector<std::pair<int32_t, int32_t>> users;  // id, ticket; ids rising
+    std::ifstream in(tickets);
+    for (int64_t id, ticket; in >> id >> ticket;) users.emplace_back(int32_t(id), int32_t(uint32_t(ticket)));
+    ASSERT_EQ(users.size(), 102u);
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    auto signIn = [&](size_t index) {
+        auto c = Connect(Transport::kTcp);
+        if (c && c->Login(users[index].first, users[index].second, "10.0.0.5").value_or(LoginReply{.m_result = 9})
+                         .m_result != 0)
+            c.reset();
+        return c;
+    };
+    const int32_t targetId = users[0].first;
+    auto target = signIn(0);
+    ASSERT_TRUE(target);
+    std::unique_ptr<CWireClient> oldest, kept;  // users[101] invites first, users[2] second to last
+    for (size_t i = users.size() - 1; i >= 1; --i) {
+        SCOPED_TRACE(i);
+        auto inviter = signIn(i);
+        ASSERT_TRUE(inviter);
+        const std::string name = "load" + std::to_string(i + 1);
+        ASSERT_TRUE(inviter->SendMessage(RequestFrom(UserSpec{name, name}, users[i].first, targetId, "hi")));
+        const auto invitation = target->WaitFor<FriendInvitation>();
+        ASSERT_TRUE(invitation);
+        ASSERT_EQ(invitation->m_inviterId, users[i].first);
+        if (i == users.size() - 1) oldest = std::move(inviter);
+        if (i == 2) kept = std::move(inviter);
+    }
+    const int64_t spoofedBefore = m_server.Stats()["dropped_spoofed"];
+    auto refuse = [&](int32_t inviterId) {
+        return target->SendMessage(InvitationReply{.m_inviterId = inviterId,
+                                                   .m_invitedId = targetId,
+                                                   .m_inviterNickname = "",
+                                                   .m_nickname = "load1",
+                                                   .m_account = "load1",
+                                                   .m_membership = 0,
+                                                   .m_faceIndex = 0,
+                                                   .m_online = 1,
+                                                   .m_answer = 0});
+    };
+    ASSERT_TRUE(refuse(users[101].first));
+    ASSERT_TRUE(refuse(users[2].first));
+    const auto result = kept->WaitFor<InvitationResult>();
+    ASSERT_TRUE(result) << "the answer to a newer invitation was dropped";
+    EXPECT_EQ(result->m_invitedId, targetId);
+    ASSERT_NO_FATAL_FAILURE(Sync(*oldest, users[101].first));
+    EXPECT_FALSE(Holds(oldest->InboxCodes(), InvitationResult::kCode)) << "the oldest invitation was kept";
+    EXPECT_EQ(m_server.Stats()["dropped_spoofed"], spoofedBefore + 1);
+}
+
 TEST_F(ServerE2eTest, AnsweredFriendRequestReachesBothSides) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     struct Case {
@@ -592,6 +652,17 @@ TEST_F(ServerE2eTest, BefriendCommandMovesBothListVersions) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Ids(list.m_friends), want);
     EXPECT_EQ(Ids(FriendList(*carol, "carol").m_friends), std::vector<int32_t>{Id("alice")});
+}
+
+TEST_F(ServerE2eTest, AddUserRefusesAnAccountOrNicknameGbkCannotCarry) {
+    for (const auto& [account, nickname] : {std::pair{"smile😀", "Smile"}, std::pair{"smile", "笑😀𠀀"}}) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(m_server.AddUser(account, "pw", nickname), 0);
+        EXPECT_NE(m_server.LastToolErrors().find("GBK cannot carry: 😀"), std::string::npos) << m_server.LastToolErrors();
+    }
+    EXPECT_NE(m_server.LastToolErrors().find("nickname"), std::string::npos);
+    EXPECT_NE(m_server.LastToolErrors().find("😀 𠀀"), std::string::npos);
+    EXPECT_GT(m_server.AddUser("smile", "pw", "笑"), 0) << m_server.LastToolErrors();
 }
 
 TEST_F(ServerE2eTest, ProfileRequestAnswersWithTheStoredProfile) {
@@ -993,6 +1064,49 @@ TEST_F(ServerE2eTest, MotdIsSentAsSystemMessageAtEveryLogin) {
     }
 }
 
+// notify refuses what it cannot send before anything is queued, with a reason; a notice for a user who is not
+// online is reported, not taken as sent.
+TEST_F(ServerE2eTest, NotifyRefusesBadRequestsWithAReason) {
+    const int32_t alice = m_server.AddUser("alice", Password("alice"), "Alice");
+    ASSERT_GT(alice, 0) << m_server.LastToolErrors();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string data = m_server.DataPath();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string reason;  // in standard error
+    };
+    const Case cases[] = {
+        {{"--system"}, 2, "usage:"},
+        {{"--gift", "--system", "x"}, 2, "usage:"},
+        {{"--system", "--to", "10001", "--all", "x"}, 2, "usage:"},
+        {{"--system", "--to", "abc", "x"}, 2, "usage:"},
+        {{"--system", "--loud", "x"}, 2, "usage:"},
+        {{"--system", ""}, 1, "no text"},
+        {{"--system", std::string(513, 'a')}, 1, "at most 512"},
+        {{"--gift", "--to", "99", "x"}, 1, "no user 99"},
+        {{"--gift", "--to", std::to_string(alice), "x"}, 1, "is not online"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"notify", "--data", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors;
+        EXPECT_NE(r.errors.find(c.reason), std::string::npos) << r.errors;
+        EXPECT_EQ(r.output, "");
+    }
+    // 512 bytes fit, and "--" lets a text start with dashes.
+    for (const std::vector<std::string>& text : {std::vector<std::string>{std::string(512, 'a')},
+                                                 std::vector<std::string>{"--", "--all", "hands"}}) {
+        std::vector<std::string> args{"notify", "--data", data, "--system"};
+        args.insert(args.end(), text.begin(), text.end());
+        const auto r = m_server.RunTool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.output, "sent to 0 users\n");
+    }
+}
+
 std::string RawHttpGet(int port, const std::string& requestTarget) {
     CBlockingTcp tcp;
     uint32_t address = 0;
@@ -1074,6 +1188,28 @@ TEST_F(ServerE2eTest, RendezvousAnswersEachProbeWithItsSourceEndpoint) {
     }
 }
 
+// A flood of probes from one address gets its burst answered and then only the slow refill: the server is no
+// reflector. Sent in small rounds so that no socket buffer drops what the test counts.
+TEST_F(ServerE2eTest, RendezvousAnswersOneSourceOnlyUpToItsRateLimit) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    CRawUdpSocket flooder;
+    auto probe = EndpointProbeFromClient{Id("bob")}.Encode();
+    const uint8_t* bytes = probe->Finish();
+    auto round = [&](int probes, int waitMs) {
+        for (int i = 0; i < probes; ++i) EXPECT_TRUE(flooder.SendTo(m_server.RendezvousPort(), bytes, probe->Length()));
+        int answers = 0;
+        while (answers < probes && ReceiveWithin(flooder, waitMs)) ++answers;
+        return answers;
+    };
+    constexpr int kRound = 16;
+    int burst = 0;
+    for (int i = 0; i < int(server::CProbeRateLimit::kBurst) / kRound; ++i) burst += round(kRound, 5000);
+    EXPECT_EQ(burst, int(server::CProbeRateLimit::kBurst));
+    int beyond = 0;
+    for (int i = 0; i < 6; ++i) beyond += round(kRound, 100);
+    EXPECT_LT(beyond, 6 * kRound / 2) << "only what the steady rate refilled meanwhile";
+}
+
 TEST_F(ServerE2eTest, TcpFramesAbove64KiBCloseTheLink) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     auto bob = SignIn("bob");
@@ -1104,13 +1240,20 @@ TEST_F(ServerE2eTest, TcpFramesAbove64KiBCloseTheLink) {
 TEST_F(ServerE2eTest, TcpLinkThatStopsReadingIsClosedOnceItsOutputOverflows) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     auto alice = SignIn("alice");
+    auto carol = SignIn("carol");
     auto bob = SignIn("bob");  // never reads from here on
-    ASSERT_TRUE(alice && bob);
+    ASSERT_TRUE(alice && bob && carol);
     ASSERT_NO_FATAL_FAILURE(Sync(*alice, Id("alice")));
     alice->DiscardInbox();
-    // Far more than bob's socket buffers and the 256 KiB the server may hold for him.
-    const std::string text(500, 'z');
-    for (int i = 0; i < 30000; ++i) ASSERT_TRUE(alice->SendMessage(Line("alice", "bob", text, i + 1)));
+    // Far more than bob's socket buffers and the 256 KiB the server may hold for him. Chat lines wait in
+    // the server for room instead; the frames sent straight (here invitations) meet the output bound.
+    const FriendRequest request{.m_userId = Id("carol"),
+                                .m_targetId = Id("bob"),
+                                .m_nickname = "Carol",
+                                .m_targetName = "Bob",
+                                .m_account = "carol",
+                                .m_requestText = std::string(500, 'z')};
+    for (int i = 0; i < 30000; ++i) ASSERT_TRUE(carol->SendMessage(request));
     const auto offline = alice->WaitFor<FriendOffline>();
     ASSERT_TRUE(offline) << "bob's link was never given up";
     EXPECT_EQ(offline->m_friendId, Id("bob"));

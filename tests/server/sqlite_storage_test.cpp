@@ -1,6 +1,7 @@
 #include "server/sqlite_storage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -191,6 +192,53 @@ TEST_F(SqliteStorageTest, OfflineLinesComeBackInOrderOnceAndWithinTheLimit) {
     ASSERT_EQ(m_db->TakeOfflineLines(other).size(), 1u);
 }
 
+TEST_F(SqliteStorageTest, OfflineLinesAreReadWithoutRemovalAndDeletedOneByOne) {
+    const int32_t sender = m_db->CreateUser(MakeUser("sender"));
+    const int32_t receiver = m_db->CreateUser(MakeUser("receiver"));
+    for (const char* text : {"a", "b", "c", "d"}) ASSERT_TRUE(m_db->StoreOfflineLine(MakeLine(sender, receiver, text), 10));
+
+    const std::vector<StoredLine> all = m_db->PeekOfflineLines(receiver, 0, 10);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].m_text, "a");
+    EXPECT_LT(all[0].m_id, all[3].m_id);
+    const std::vector<StoredLine> after = m_db->PeekOfflineLines(receiver, all[1].m_id, 1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].m_text, "c");
+
+    m_db->DeleteOfflineLines(receiver, {all[0].m_id, all[2].m_id});
+    m_db->DeleteOfflineLines(sender, {all[3].m_id});  // another receiver's ids delete nothing
+    std::vector<std::string> left;
+    for (const StoredLine& l : m_db->PeekOfflineLines(receiver, 0, 10)) left.push_back(l.m_text);
+    EXPECT_EQ(left, (std::vector<std::string>{"b", "d"}));
+}
+
+TEST_F(SqliteStorageTest, StrangersGetOnlyTheirShareOfTheOfflineBox) {
+    const int32_t receiver = m_db->CreateUser(MakeUser("receiver"));
+    const int32_t friendly = m_db->CreateUser(MakeUser("friend"));
+    const int32_t s1 = m_db->CreateUser(MakeUser("stranger1"));
+    const int32_t s2 = m_db->CreateUser(MakeUser("stranger2"));
+    ASSERT_TRUE(m_db->AddFriendship(receiver, friendly));
+    const OfflineLimits limits{.m_total = 6, .m_perStranger = 2, .m_allStrangers = 3};
+    const struct {
+        int32_t sender;
+        OfflineStore want;
+    } steps[] = {
+        {s1, OfflineStore::kStored},       {s1, OfflineStore::kStored},
+        {s1, OfflineStore::kStrangerShareFull},  // one stranger's share
+        {s2, OfflineStore::kStored},
+        {s2, OfflineStore::kStrangerShareFull},  // all strangers' share
+        {friendly, OfflineStore::kStored}, {friendly, OfflineStore::kStored},
+        {friendly, OfflineStore::kStored},
+        {friendly, OfflineStore::kBoxFull},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(m_db->StoreOfflineLine(MakeLine(step.sender, receiver, "x"), limits), step.want);
+    }
+    EXPECT_EQ(m_db->StoreOfflineLine(MakeLine(s1, 99999, "x"), limits), OfflineStore::kRefused);
+}
+
 TEST_F(SqliteStorageTest, TicketsAreSavedRefreshedFilteredAndDeleted) {
     const int32_t a = m_db->CreateUser(MakeUser("a"));
     const int32_t b = m_db->CreateUser(MakeUser("b"));
@@ -345,6 +393,39 @@ TEST_F(SqliteStorageTest, OpenReportsAFolderThatCannotHoldTheDatabase) {
     std::string error;
     EXPECT_EQ(CSqliteStorage::Open(m_folder / "plainfile", error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SqliteStorageTest, AnExistingFileWithoutTheSchemaIsRefusedUnlessTheCallerAsksToCreateIt) {
+    test::CTempFolder dir;
+    struct Case {
+        const char* what;
+        bool foreign;  // a real SQLite database of someone else's: tables, but not these
+    };
+    const Case cases[] = {{"emptied", false}, {"another program's", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir / "zq.db";
+        std::remove(file.c_str());
+        if (c.foreign) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            dir.Write("zq.db", "");
+        }
+        const std::string before = dir.Read("zq.db");
+        std::string error;
+        EXPECT_EQ(CSqliteStorage::Open(dir.Path(), error), nullptr);
+        EXPECT_NE(error.find("holds no ZQ database"), std::string::npos) << error;
+        EXPECT_EQ(dir.Read("zq.db"), before) << "a refused file is left as it was";
+
+        auto created = CSqliteStorage::Open(dir.Path(), error, true);
+        ASSERT_TRUE(created) << error;
+        EXPECT_EQ(created->CreateUser(MakeUser("a")), 10001);
+        created.reset();
+        EXPECT_TRUE(CSqliteStorage::Open(dir.Path(), error)) << "once it holds the schema: " << error;
+    }
 }
 
 TEST(PasswordHashTest, VerifiesOnlyTheRightPassword) {

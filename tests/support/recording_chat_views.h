@@ -43,8 +43,11 @@ public:
         lines.push_back({header, body, style});
     }
     void ClearDisplay() override { lines.clear(), ++clears; }
-    std::string InputText() const override { return input; }
-    void SetInputText(const std::string& gbk) override { input = gbk; }
+    // The input as GBK; a test types UTF-8 into inputUtf8 to get past the conversion.
+    std::string InputText() const override { return inputUtf8 ? Utf8ToGbk(*inputUtf8) : input; }
+    void SetInputText(const std::string& gbk) override { input = gbk, inputUtf8.reset(), marks.clear(); }
+    std::string InputUtf8() const override { return inputUtf8 ? *inputUtf8 : GbkToUtf8(input); }
+    void MarkUnsendable(const std::vector<TextRange>& ranges) override { marks = ranges; }
     int InputSelectionStart() const override { return caret; }
     void SetInputCaret(int position) override { caret = position; }
     void ScrollInputCaret() override {}
@@ -60,6 +63,8 @@ public:
     void EditCommand(int controlId, int command) override { edits.push_back({controlId, command}); }
 
     std::string title, toolTip, input;
+    std::optional<std::string> inputUtf8;
+    std::vector<TextRange> marks;
     SkinRect window{100, 100, 100, 100};
     std::map<int, SkinRect> controls;
     bool displayShown = false, visible = false, foreground = false, inputFocused = true, clipboardText = false;

@@ -1,8 +1,11 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/gbk_text.h"
 #include "support/recording_skin_window.h"
 #include "ui/messaging/request_view_factory.h"
 
@@ -13,13 +16,18 @@ public:
     int focused = 0;
     int invalidates = 0;
     void AttachTextButton(int id, CSkinTextButton& b) override { textButtons[id] = &b; }
-    void SetControlText(int id, const std::string& gbk) override { texts[id] = gbk; }
+    void SetControlText(int id, const std::string& gbk) override { texts[id] = gbk, typedUtf8.reset(); }
     std::string ControlText(int id) const override {
         const auto it = texts.find(id);
         return it == texts.end() ? std::string() : it->second;
     }
+    // The text as typed: typedUtf8 when the test set one, else the GBK text read back.
+    std::string ControlUtf8(int id) const override { return typedUtf8 ? *typedUtf8 : GbkToUtf8(ControlText(id)); }
+    void MarkUnsendable(int id, const std::vector<TextRange>& ranges) override { marks[id] = ranges; }
     void FocusControl(int id) override { focused = id; }
     void Invalidate() override { ++invalidates; }
+    std::optional<std::string> typedUtf8;
+    std::map<int, std::vector<TextRange>> marks;
 };
 
 class CRecordingInviteView : public CRecordingSkinWindow<IInviteView, CInviteDlg> {

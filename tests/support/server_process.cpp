@@ -172,7 +172,7 @@ bool CServerProcess::Start() {
     }
     m_readyLine.clear();
     m_tcpPort = m_udpPort = m_rendezvousPort = m_httpPort = 0;
-    std::vector<std::string> command{BinaryPath(), "serve",  "--data", m_dataPath,          "--host", "127.0.0.1",
+    std::vector<std::string> command{BinaryPath(), "serve",  "--data", m_dataPath,          "--host", m_host,
                                      "--port",     "0",      "--rendezvous-port", "0", "--http-port", "0"};
     command.insert(command.end(), m_serveOptions.begin(), m_serveOptions.end());
     m_pid = Spawn(command, m_stderrPath, m_stdout);
@@ -203,6 +203,8 @@ bool CServerProcess::Start() {
                 std::sscanf(line.c_str(), "ready tcp=%d udp=%d rendezvous=%d http=%d", &m_tcpPort, &m_udpPort,
                             &m_rendezvousPort, &m_httpPort) == 4) {
                 m_readyLine = line;
+                const size_t https = line.find(" https=");
+                m_httpsPort = https == std::string::npos ? 0 : std::atoi(line.c_str() + https + 7);
                 ready = true;
                 break;
             }
@@ -288,7 +290,7 @@ bool CServerProcess::Restart() {
 CServerProcess::HttpLoginResult CServerProcess::HttpLogin(const std::string& account,
                                                           const std::string& password) const {
     HttpLoginResult result;
-    httplib::Client client("127.0.0.1", m_httpPort);
+    httplib::Client client(m_host, m_httpPort);
     client.set_connection_timeout(5, 0);
     client.set_read_timeout(5, 0);
     const httplib::Params form{{"account", account}, {"password", password}};
@@ -303,7 +305,7 @@ CServerProcess::HttpLoginResult CServerProcess::HttpLogin(const std::string& acc
 }
 
 std::map<std::string, int64_t> CServerProcess::Stats() const {
-    httplib::Client client("127.0.0.1", m_httpPort);
+    httplib::Client client(m_host, m_httpPort);
     client.set_connection_timeout(5, 0);
     client.set_read_timeout(5, 0);
     const httplib::Result r = client.Get("/stats");

@@ -50,6 +50,9 @@ public:
     // "--no-udp" closes the UDP friend port); true once the ready line came (within 10 s).
     bool Start();
     void SetServeOptions(std::vector<std::string> options) { m_serveOptions = std::move(options); }
+    // The address the server binds and names in its configuration document, and the tests reach it at.
+    void SetHost(std::string host) { m_host = std::move(host); }
+    const std::string& Host() const { return m_host; }
     // The ports of the last start, as options: a restart with them keeps the clients' addresses valid.
     std::vector<std::string> SamePorts() const {
         return {"--port", std::to_string(m_tcpPort), "--rendezvous-port", std::to_string(m_rendezvousPort),
@@ -67,6 +70,7 @@ public:
     int UdpPort() const { return m_udpPort; }
     int RendezvousPort() const { return m_rendezvousPort; }
     int HttpPort() const { return m_httpPort; }
+    int HttpsPort() const { return m_httpsPort; }  // 0 unless started with a certificate
     const std::string& ReadyLine() const { return m_readyLine; }
 
     HttpLoginResult HttpLogin(const std::string& account, const std::string& password) const;
@@ -94,7 +98,8 @@ private:
     std::string m_readyLine;
     std::string m_lastToolErrors;
     std::vector<std::string> m_serveOptions;
-    int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0;
+    std::string m_host = "127.0.0.1";
+    int m_tcpPort = 0, m_udpPort = 0, m_rendezvousPort = 0, m_httpPort = 0, m_httpsPort = 0;
 };
 
 }  // namespace zq::test::e2e

@@ -32,10 +32,11 @@ uint32_t CWireClient::Now() const {
     return uint32_t(1000 + std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_epoch).count());
 }
 
-bool CWireClient::ConnectTcp(int port, int timeoutMs) {
+bool CWireClient::ConnectTcp(int port, int timeoutMs, const std::string& source) {
     m_tcp = std::make_unique<CBlockingTcp>();
-    uint32_t address = 0;
+    uint32_t address = 0, local = 0;
     if (!CBlockingTcp::ResolveIPv4("127.0.0.1", address) || !m_tcp->Create() ||
+        (!source.empty() && (!CBlockingTcp::ResolveIPv4(source, local) || !m_tcp->Bind(local))) ||
         !m_tcp->Connect(address, port, timeoutMs)) {
         m_tcp.reset();
         return false;

@@ -25,7 +25,8 @@ public:
     CWireClient(const CWireClient&) = delete;
     CWireClient& operator=(const CWireClient&) = delete;
 
-    bool ConnectTcp(int port, int timeoutMs = kWaitMs);
+    // From `source` (a local IPv4 address such as 127.0.0.2) when one is given.
+    bool ConnectTcp(int port, int timeoutMs = kWaitMs, const std::string& source = "");
     // Opens a connection from a fresh UDP socket and waits until it is accepted.
     bool ConnectUdp(int port, int timeoutMs = kWaitMs);
 

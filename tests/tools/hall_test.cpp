@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "platform/hallipc/ipc_interface.h"
 #include "protocol/messages.h"
 #include "support/temp_folder.h"
+#include "support/test_certificate.h"
 
 extern char** environ;
 
@@ -516,6 +518,66 @@ TEST(HallToolLogin, AnUnreachableServerIsAnError) {
     ASSERT_TRUE(hall.Started());
     EXPECT_TRUE(hall.WaitForLineStarting("error: cannot reach http://127.0.0.1:")) << hall.Output();
     EXPECT_EQ(hall.WaitExit(), 1);
+}
+
+// POST /hall/login over HTTPS with a certificate for 127.0.0.1 that the test made; counts the sign-ins that
+// reached it (each carried the password).
+class CTlsLoginServer {
+public:
+    CTlsLoginServer(const std::string& cert, const std::string& key) : m_server(cert.c_str(), key.c_str()) {
+        m_server.Post("/hall/login", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_signIns;
+            res.set_content(kGoodAnswer, "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+    ~CTlsLoginServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    bool Valid() const { return m_server.is_valid() && m_port > 0; }
+    std::string Url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+    int SignIns() const { return m_signIns; }
+
+private:
+    httplib::SSLServer m_server;
+    int m_port = 0;
+    std::atomic<int> m_signIns{0};
+    std::thread m_thread;
+};
+
+TEST(HallToolLogin, OverHttpsTheServersCertificateMustChainToTheGivenCa) {
+    REQUIRE_HALL_BINARY(binary);
+    test::CTempFolder dir;
+    test::CScopedEnv env("ZQ_RUNTIME_DIR", dir.Path());
+    ASSERT_TRUE(test::MakeTestCertificate(dir.Path(), "server"));
+    ASSERT_TRUE(test::MakeTestCertificate(dir.Path(), "stranger"));  // a CA that signed nothing of the server's
+    CTlsLoginServer server(dir / "server.crt", dir / "server.key");
+    ASSERT_TRUE(server.Valid());
+    {
+        SCOPED_TRACE("another CA");
+        CHallProcess hall(binary, {"--server", server.Url(), "--account", kAccount, "--password", kPassword, "--ca",
+                                   dir / "stranger.crt"});
+        ASSERT_TRUE(hall.Started());
+        EXPECT_TRUE(hall.WaitForLineStarting("error: cannot reach " + server.Url())) << hall.Output();
+        EXPECT_NE(hall.Output().find("certificate is not signed by " + dir / "stranger.crt"), std::string::npos)
+            << hall.Output();
+        EXPECT_EQ(hall.WaitExit(), 1);
+        EXPECT_EQ(server.SignIns(), 0) << "the password was sent to a server the CA does not vouch for";
+    }
+    {
+        SCOPED_TRACE("the server's CA");
+        CHallProcess hall(binary, {"--server", server.Url(), "--account", kAccount, "--password", kPassword, "--ca",
+                                   dir / "server.crt"});
+        ASSERT_TRUE(hall.Started());
+        EXPECT_TRUE(hall.WaitForLine("signed in: user 10001")) << hall.Output();
+        hall.Signal(SIGTERM);
+        EXPECT_EQ(hall.WaitExit(), 0);
+        EXPECT_EQ(server.SignIns(), 1);
+    }
 }
 
 struct ClientCase {

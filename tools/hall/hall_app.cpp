@@ -58,7 +58,7 @@ int CHallApp::Run() {
         Say("error: bad server URL \"" + m_options.m_server + "\" (http://host[:port][/prefix])");
         return 2;
     }
-    m_login = HallLogin(*server, m_options.m_account, m_options.m_password);
+    m_login = HallLogin(*server, m_options.m_account, m_options.m_password, m_options.m_caFile);
     if (!m_login.m_ok) {
         Say("error: " + m_login.m_error);
         return 1;

@@ -15,6 +15,7 @@ struct HallOptions {
     std::string m_password;  // UTF-8 as typed; never printed
     std::string m_client;    // command that starts the client; empty: the client is started by someone else
     std::string m_channel = "zq";
+    std::string m_caFile;  // CA certificates (PEM) the https server's certificate must chain to
 };
 
 // zq-hall's run: sign in, start the client when asked, connect to its link (every 100 ms for up to 15 s), send

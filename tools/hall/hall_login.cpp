@@ -30,9 +30,13 @@ std::optional<ServerUrl> ParseServerUrl(const std::string& url) {
     return server;
 }
 
-HallLoginResult HallLogin(const ServerUrl& server, const std::string& account, const std::string& password) {
+HallLoginResult HallLogin(const ServerUrl& server, const std::string& account, const std::string& password,
+                          const std::string& caFile) {
     HallLoginResult result;
     httplib::Client client(server.m_schemeHostPort);
+    // The password goes only to a server whose certificate checks out.
+    client.enable_server_certificate_verification(true);
+    if (!caFile.empty()) client.set_ca_cert_path(caFile.c_str());
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
     client.set_write_timeout(10);
@@ -41,6 +45,9 @@ HallLoginResult HallLogin(const ServerUrl& server, const std::string& account, c
     const auto answer = client.Post(path, form);  // application/x-www-form-urlencoded
     if (!answer) {
         result.m_error = "cannot reach " + server.m_schemeHostPort + path + ": " + httplib::to_string(answer.error());
+        if (answer.error() == httplib::Error::SSLServerVerification)
+            result.m_error += " (the server's certificate is not signed by " +
+                              (caFile.empty() ? std::string("a CA this system trusts") : caFile) + ")";
         return result;
     }
     const auto json = ParseFlatJson(answer->body);

@@ -19,6 +19,9 @@ struct HallLoginResult {
     uint32_t m_ticket = 0;  // the hall value of HallHello; secret: never printed
     std::string m_error;    // why it failed, fit for printing
 };
-HallLoginResult HallLogin(const ServerUrl& server, const std::string& account, const std::string& password);
+// Over https the server's certificate must chain to the CA certificates in `caFile` (PEM) and name the host;
+// without a file, to the system's CAs.
+HallLoginResult HallLogin(const ServerUrl& server, const std::string& account, const std::string& password,
+                          const std::string& caFile = "");
 
 }  // namespace zq::hall

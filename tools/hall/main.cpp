@@ -1,4 +1,4 @@
-// zq-hall --server URL --account A --password P [--client CMD] [--channel zq]
+// zq-hall --server URL --account A --password P [--client CMD] [--channel zq] [--ca FILE]
 // The reference game hall: see hall_app.h for what it does, hall_frames.h for the lines it prints and reads.
 #include <cstdio>
 #include <cstring>
@@ -10,8 +10,9 @@ namespace {
 
 void Usage() {
     std::fputs(
-        "usage: zq-hall --server URL --account A --password P [--client CMD] [--channel NAME]\n"
-        "  --server URL    the server's HTTP front, http://host[:port][/prefix]\n"
+        "usage: zq-hall --server URL --account A --password P [--client CMD] [--channel NAME] [--ca FILE]\n"
+        "  --server URL    the server's HTTP front, http[s]://host[:port][/prefix]\n"
+        "  --ca FILE       over https, trust only the CA certificates in FILE (PEM) for the server\n"
         "  --client CMD    start the client (split on spaces, no shell) and end when it ends\n"
         "  --channel NAME  the link's channel name (default zq)\n"
         "commands on standard input: add-friend ID NAME | add-enemy ID FACE MARK NICK | forward TEXT | show |\n"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
             options.m_client = value;
         } else if (arg == "--channel") {
             options.m_channel = value;
+        } else if (arg == "--ca") {
+            options.m_caFile = value;
         } else {
             std::fprintf(stderr, "zq-hall: unknown option %s\n", arg.c_str());
             Usage();

@@ -2,6 +2,7 @@
 
 #include "platform/gbk_text.h"
 #include "protocol/messages.h"
+#include "ui/messaging/messaging_texts.h"
 #include "ui/shell/profile_card.h"
 #include "ui/shell/skin_painter.h"
 
@@ -21,8 +22,8 @@ const std::string& StripFormat() {
 
 }  // namespace
 
-CAddFriendDlg::CAddFriendDlg(IAddFriendView& view, const OwnProfile& own, Sender sendToServer)
-    : CSkinDialog(kTemplateId, view), m_view(view), m_own(own), m_send(std::move(sendToServer)) {
+CAddFriendDlg::CAddFriendDlg(IAddFriendView& view, const OwnProfile& own, Sender sendToServer, Asker ask)
+    : CSkinDialog(kTemplateId, view), m_view(view), m_own(own), m_send(std::move(sendToServer)), m_ask(std::move(ask)) {
     m_view.Bind(*this);
 }
 
@@ -82,7 +83,16 @@ void CAddFriendDlg::OnCommand(int id) {
 }
 
 void CAddFriendDlg::OnOK() {
-    m_message = m_view.ControlText(kMessageEditId);
+    const GbkEncoding typed = EncodeGbk(m_view.ControlUtf8(kMessageEditId));
+    if (!typed.m_lost.empty()) {
+        // Told before it goes: the marked characters reach the target as "?", or the user edits them.
+        m_view.MarkUnsendable(kMessageEditId, typed.m_lost);
+        if (!m_ask || !m_ask(MessagingTexts::UnsendableRequest())) {
+            m_view.FocusControl(kMessageEditId);
+            return;
+        }
+    }
+    m_message = typed.m_gbk;
     FriendRequest request;
     request.m_userId = m_own.m_userId;
     request.m_targetId = m_targetId;

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/own_profile.h"
 #include "core/package.h"
+#include "platform/gbk_text.h"
 #include "ui/shell/skin_dialog.h"
 #include "ui/shell/skin_text_button.h"
 
@@ -21,6 +23,10 @@ public:
     virtual void AttachTextButton(int id, CSkinTextButton& button) = 0;
     virtual void SetControlText(int id, const std::string& gbk) = 0;
     virtual std::string ControlText(int id) const = 0;  // GBK
+    // The text as typed (UTF-8), before it becomes GBK for the wire.
+    virtual std::string ControlUtf8(int id) const = 0;
+    // Marks the characters of the control's text that cannot be sent (byte ranges of ControlUtf8).
+    virtual void MarkUnsendable(int id, const std::vector<TextRange>& ranges) = 0;
     virtual void FocusControl(int id) = 0;
     virtual void CenterOnDesktop() = 0;
     virtual void ShowAndActivate() = 0;  // shown and brought to the foreground
@@ -39,9 +45,12 @@ public:
     static constexpr int kMessageEditId = 1024;
 
     using Sender = std::function<void(CPackage& frame)>;
+    // A yes-or-no question (GBK) to the user: true for yes.
+    using Asker = std::function<bool(const std::string& gbkQuestion)>;
 
-    // `own` is the signed-in user, read at each send; `sendToServer` takes the FriendRequest.
-    CAddFriendDlg(IAddFriendView& view, const OwnProfile& own, Sender sendToServer);
+    // `own` is the signed-in user, read at each send; `sendToServer` takes the FriendRequest; `ask` is
+    // asked before a request text with characters GBK lacks goes out.
+    CAddFriendDlg(IAddFriendView& view, const OwnProfile& own, Sender sendToServer, Asker ask);
 
     void SetTarget(int32_t targetId, const std::string& gbkName);
     int32_t TargetId() const { return m_targetId; }
@@ -70,6 +79,7 @@ private:
     IAddFriendView& m_view;
     const OwnProfile& m_own;
     Sender m_send;
+    Asker m_ask;
     std::string m_targetName;  // GBK
     int32_t m_targetId = 0;
     CSkinTextButton m_cancelButton;

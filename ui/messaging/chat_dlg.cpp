@@ -1,8 +1,10 @@
 #include "ui/messaging/chat_dlg.h"
 
+#include "core/package.h"
 #include "core/ports/event_loop.h"
 #include "core/ports/notice_port.h"
 #include "core/user_paths.h"
+#include "platform/gbk_text.h"
 #include "protocol/delivery.h"
 #include "protocol/messages.h"
 #include "protocol/pending_message.h"
@@ -175,12 +177,26 @@ void CChatDlg::OnMenuTimer() {
     }
 }
 
+bool CChatDlg::UserLetsItGo(const GbkEncoding& typed) {
+    if (typed.m_lost.empty()) return true;
+    // Told before it goes: the marked characters reach the friend as "?", or the user edits them.
+    m_view.MarkUnsendable(typed.m_lost);
+    return m_session.Notices().Confirm(MessagingTexts::UnsendableLine()) == 1;
+}
+
 void CChatDlg::SendCurrentText() {
-    m_inputText = m_view.InputText();
+    const GbkEncoding typed = EncodeGbk(m_view.InputUtf8());
+    m_inputText = typed.m_gbk;
     const OwnProfile& own = m_session.Profile();
-    const std::string text = Trimmed(m_inputText);
+    // What the wire carries of the line, cut where a string field ends, so that the own display and the
+    // history hold exactly what the friend gets.
+    const std::string text(GbkPrefix(Trimmed(m_inputText), kMaxStringBytes));
     if (m_mode == kMessageMode) {
         if (text.empty()) return;  // the input keeps its text and the focus stays where it was
+        if (!UserLetsItGo(typed)) {
+            m_view.FocusInput();
+            return;
+        }
         LeaveMessage message{own.m_userId, m_friendId, own.m_nickname, text, m_ownStyle.m_colour.r,
                              m_ownStyle.m_colour.g, m_ownStyle.m_colour.b, m_ownStyle.m_height};
         m_session.SendToServer(*message.Encode());
@@ -191,7 +207,7 @@ void CChatDlg::SendCurrentText() {
             m_inputText.clear();
             m_view.SetInputText({});
             m_session.Notices().ShowNotice(MessagingTexts::NotAFriend());
-        } else {
+        } else if (UserLetsItGo(typed)) {
             m_view.AppendMessage(ChatHeader(own.m_nickname, m_wallClock()), text, m_ownStyle);
             m_session.Delivery().SendInstantMessage(m_friendId, text, m_ownStyle.m_colour.r, m_ownStyle.m_colour.g,
                                                     m_ownStyle.m_colour.b, m_ownStyle.m_height);

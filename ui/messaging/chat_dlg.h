@@ -15,6 +15,7 @@ namespace zq {
 
 class IChatViewFactory;
 class CPendingMessage;
+struct GbkEncoding;
 
 // The conversation window with one friend: chat mode (display above the input, lines go through the
 // delivery and into the history) or message mode (130 pixels shorter, lines go to the server as
@@ -116,6 +117,8 @@ private:
     void CreateViewer();
     void OnMenuTimer();
     void InsertNewLine();
+    // True when the typed text has a GBK form for every character, or the user, shown the others, sends anyway.
+    bool UserLetsItGo(const GbkEncoding& typed);
 
     ISessionServices& m_session;
     IChatViewFactory& m_views;

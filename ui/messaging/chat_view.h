@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gbk_text.h"
 #include "ui/messaging/chat_text_style.h"
 #include "ui/shell/skin_canvas.h"
 
@@ -55,6 +56,11 @@ public:
     virtual void ScrollInputCaret() = 0;
     virtual bool InputHasFocus() const = 0;
     virtual void FocusInput() = 0;
+    // The input as typed, in UTF-8 with "\r\n" line breaks, before it becomes GBK for the wire.
+    virtual std::string InputUtf8() const = 0;
+    // Marks the characters that cannot be sent (byte ranges of InputUtf8()); an empty list or a new input
+    // text clears the marks.
+    virtual void MarkUnsendable(const std::vector<TextRange>& ranges) = 0;
 
     // Context menus: the right-button flag of a control (display 10005, input 1005), read and cleared.
     virtual bool TakeRightClick(int controlId) = 0;

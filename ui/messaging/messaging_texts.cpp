@@ -23,6 +23,8 @@ ZQ_TEXT(Copy, "复制")
 ZQ_TEXT(Cut, "剪切")
 ZQ_TEXT(Paste, "粘贴")
 ZQ_TEXT(SaveFilter, "文本文件(*.txt)|*.txt|All Files(*.*)|*.*|")
+ZQ_TEXT(UnsendableLine, "消息中标出的字符无法发送，对方将看到“?”，是否仍然发送")
+ZQ_TEXT(UnsendableRequest, "附言中标出的字符无法发送，对方将看到“?”，是否仍然发送")
 
 #undef ZQ_TEXT
 

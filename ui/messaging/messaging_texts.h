@@ -16,6 +16,9 @@ struct MessagingTexts {
     static const std::string& Cut();
     static const std::string& Paste();
     static const std::string& SaveFilter();        // the save-as-text dialog's filter
+    // The confirmation before a text with characters GBK lacks goes out (each one as "?").
+    static const std::string& UnsendableLine();
+    static const std::string& UnsendableRequest();  // the add-friend request text
 };
 
 // "%s" replaced once by `value` (the texts hold exactly one).

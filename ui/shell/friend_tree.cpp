@@ -141,6 +141,8 @@ bool CFriendTree::LoadFile(FriendGroup group) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     CFriendInfo::ListRead read = CFriendInfo::LoadList(bytes);
+    // Half a list shown as the whole one would hide the friends after the cut until the version moves on.
+    if (!read.complete) return false;
     const bool hadRecords = !read.records.empty();
     Clear(group);
     AddFromList(group, read.records);

@@ -92,9 +92,9 @@ public:
     // "%d/friend.txt" / "%d/enemy.txt" in the program folder (the folder created), "common" without a user.
     std::string GetFriendFilePath() const;
     std::string GetEnemyFilePath() const;
-    // A file that cannot be read changes nothing (false). Otherwise the group becomes the records the
-    // file holds, as many as could be read from a damaged one; the friend group is then expanded when
-    // the file held a record and collapsed otherwise.
+    // A file that cannot be read, or that is cut short or damaged, changes nothing (false): it is no
+    // cache, and the caller asks the server for the list. Otherwise the group becomes the records the
+    // file holds; the friend group is then expanded when the file held a record and collapsed otherwise.
     bool LoadFriendFile();
     bool LoadEnemyFile();
     // Replaces the file atomically: a failed save (false) leaves the old file as it was.

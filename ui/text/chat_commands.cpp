@@ -24,6 +24,14 @@ bool ParseId(const std::string& rest, int32_t& id, std::string& text) {
     return true;
 }
 
+// The line as typed: the window checks it before it becomes GBK.
+void TypeInto(CChatDlg& window, const std::string& utf8) {
+    if (auto* view = dynamic_cast<CTextChatView*>(&window.View()))
+        view->SetInputUtf8(utf8);
+    else
+        window.View().SetInputText(Utf8ToGbk(utf8));
+}
+
 }  // namespace
 
 void AddChatCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrinter& printer) {
@@ -63,7 +71,7 @@ void AddChatCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrint
                                 printer.Error(std::to_string(id) + " is not a friend");
                                 return;
                             }
-                            window->View().SetInputText(Utf8ToGbk(text));
+                            TypeInto(*window, text);
                             window->OnCommand(CChatDlg::kSend);
                         }));
     commands.AddCommand("leave", "leave ID TEXT", "send TEXT to ID as a left message (message mode)",
@@ -73,7 +81,7 @@ void AddChatCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePrint
                                 printer.Error("no chat window can be made yet");
                                 return;
                             }
-                            window->View().SetInputText(Utf8ToGbk(text));
+                            TypeInto(*window, text);
                             window->OnCommand(CChatDlg::kSend);
                         }));
     commands.AddCommand("next", "next", "open the oldest unread item (the show-message hot key)",

@@ -32,6 +32,28 @@ std::string MenuText(const MenuItem& popup, int defaultItem, bool defaultByPosit
 
 }  // namespace
 
+std::string MarkRanges(const std::string& utf8, const std::vector<TextRange>& ranges) {
+    std::string marked;
+    size_t at = 0;
+    auto plain = [&marked](std::string_view part) {
+        for (size_t i = 0; i < part.size(); ++i) {
+            if (part[i] == '\r' && i + 1 < part.size() && part[i + 1] == '\n') continue;
+            if (part[i] == '\r' || part[i] == '\n')
+                marked += " / ";
+            else
+                marked += part[i];
+        }
+    };
+    for (const TextRange& r : ranges) {
+        if (r.m_begin < at || r.m_begin > r.m_end || r.m_end > utf8.size()) continue;
+        plain(std::string_view(utf8).substr(at, r.m_begin - at));
+        marked += "[" + utf8.substr(r.m_begin, r.m_end - r.m_begin) + "]";
+        at = r.m_end;
+    }
+    plain(std::string_view(utf8).substr(at));
+    return marked;
+}
+
 void CConsolePrinter::Line(std::string_view kind, std::string_view utf8Text) {
     std::string line;
     line.reserve(kind.size() + utf8Text.size() + 3);

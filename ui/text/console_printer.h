@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "core/ports/tray_port.h"
+#include "platform/gbk_text.h"
 #include "ui/shell/resource_catalog.h"
 
 namespace zq::text {
+
+// A UTF-8 text on one line with the given byte ranges in brackets ("a[😀]b"); line breaks become " / ".
+std::string MarkRanges(const std::string& utf8, const std::vector<TextRange>& ranges);
 
 // Every user-visible effect of zq-text as one UTF-8 line "kind: text", flushed at once, so scripts and tests
 // can match on the kind. A new kind of line is one more function here that calls Line.

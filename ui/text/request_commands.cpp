@@ -6,6 +6,7 @@
 #include "platform/gbk_text.h"
 #include "ui/messaging/add_friend_dlg.h"
 #include "ui/messaging/invite_dlg.h"
+#include "ui/text/text_request_views.h"
 #include "ui/text/buddy_commands.h"
 
 namespace zq::text {
@@ -44,7 +45,10 @@ void AddRequestCommands(CCommandInterpreter& commands, CMainDlg& dlg, CConsolePr
                         [addFriend](const std::string& rest) {
                             std::string text;
                             if (CAddFriendDlg* d = addFriend(rest, text)) {
-                                d->DlgView().SetControlText(CAddFriendDlg::kMessageEditId, Utf8ToGbk(text));
+                                if (auto* view = dynamic_cast<CTextAddFriendView*>(&d->DlgView()))
+                                    view->SetMessageUtf8(text);
+                                else
+                                    d->DlgView().SetControlText(CAddFriendDlg::kMessageEditId, Utf8ToGbk(text));
                                 d->OnCommand(CAddFriendDlg::kOkId);
                             }
                         });

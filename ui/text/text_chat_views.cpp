@@ -37,6 +37,14 @@ std::string LineText(int32_t id, const std::string& header, const std::string& b
 
 void CTextChatView::Print(const std::string& utf8) { m_printer.Line("chat", std::to_string(m_friendId) + " " + utf8); }
 
+std::string CTextChatView::InputText() const { return Utf8ToGbk(m_input); }
+
+void CTextChatView::SetInputText(const std::string& gbk) { m_input = GbkToUtf8(gbk); }
+
+void CTextChatView::MarkUnsendable(const std::vector<TextRange>& ranges) {
+    if (!ranges.empty()) Print("unsendable " + MarkRanges(m_input, ranges));
+}
+
 void CTextChatView::SetTitle(const std::string& gbk) { Print("title " + GbkToUtf8(gbk)); }
 
 SkinRect CTextChatView::ControlRect(int id) const {

@@ -37,13 +37,18 @@ public:
     void Flash() override;
     void AppendMessage(const std::string& header, const std::string& body, const ChatTextStyle& style) override;
     void ClearDisplay() override {}
-    std::string InputText() const override { return m_input; }
-    void SetInputText(const std::string& gbk) override { m_input = gbk; }
-    int InputSelectionStart() const override { return int(m_input.size()); }
+    std::string InputText() const override;
+    void SetInputText(const std::string& gbk) override;
+    int InputSelectionStart() const override { return int(InputText().size()); }
     void SetInputCaret(int) override {}
     void ScrollInputCaret() override {}
     bool InputHasFocus() const override { return true; }
     void FocusInput() override {}
+    std::string InputUtf8() const override { return m_input; }
+    // "chat: ID unsendable TEXT" with each marked character in brackets.
+    void MarkUnsendable(const std::vector<TextRange>& ranges) override;
+    // What a command typed, before it becomes GBK.
+    void SetInputUtf8(const std::string& utf8) { m_input = utf8; }
     bool TakeRightClick(int) override { return false; }
     bool HasSelection(int) const override { return false; }
     bool ClipboardHasText() const override { return false; }
@@ -58,7 +63,7 @@ private:
     int32_t m_friendId;
     SkinRect m_window{0, 0, 0, 0};
     std::map<int, SkinRect> m_controls;
-    std::string m_input;
+    std::string m_input;  // UTF-8
     bool m_visible = false;
     bool m_displayShown = true;
     bool m_flashing = false;  // printed once per flashing spell

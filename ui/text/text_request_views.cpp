@@ -9,6 +9,22 @@ void CTextAddFriendView::ShowAndActivate() {
     m_printer.Line("add-friend", "open " + std::to_string(m_dlg->TargetId()) + " " + GbkToUtf8(m_dlg->TargetName()));
 }
 
+void CTextAddFriendView::SetControlText(int id, const std::string& gbk) {
+    if (id == CAddFriendDlg::kMessageEditId)
+        m_message = GbkToUtf8(gbk);
+    else
+        CTextSkinWindow::SetControlText(id, gbk);
+}
+
+std::string CTextAddFriendView::ControlText(int id) const {
+    return id == CAddFriendDlg::kMessageEditId ? Utf8ToGbk(m_message) : Text(id);
+}
+
+void CTextAddFriendView::MarkUnsendable(int id, const std::vector<TextRange>& ranges) {
+    if (id != CAddFriendDlg::kMessageEditId) return;
+    m_printer.Line("add-friend", "unsendable " + MarkRanges(m_message, ranges));
+}
+
 void CTextInviteView::ShowAndActivate() {
     m_visible = true;
     const FriendInvitation& i = m_dlg->Invitation();

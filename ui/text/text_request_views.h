@@ -13,11 +13,19 @@ class CTextAddFriendView : public CTextSkinWindow<IAddFriendView, CAddFriendDlg>
 public:
     using CTextSkinWindow::CTextSkinWindow;
     void AttachTextButton(int, CSkinTextButton&) override {}
-    void SetControlText(int id, const std::string& gbk) override { CTextSkinWindow::SetControlText(id, gbk); }
-    std::string ControlText(int id) const override { return Text(id); }
+    void SetControlText(int id, const std::string& gbk) override;
+    std::string ControlText(int id) const override;
+    std::string ControlUtf8(int id) const override { return id == CAddFriendDlg::kMessageEditId ? m_message : Text(id); }
+    // "add-friend: unsendable TEXT" with each marked character in brackets.
+    void MarkUnsendable(int id, const std::vector<TextRange>& ranges) override;
+    // What `add-friend-send` typed, before it becomes GBK.
+    void SetMessageUtf8(const std::string& utf8) { m_message = utf8; }
     void FocusControl(int) override {}
     void ShowAndActivate() override;
     void Invalidate() override {}
+
+private:
+    std::string m_message;  // UTF-8
 };
 
 // "invite: open ID NICK (ACCOUNT): TEXT" when an invitation is shown.

@@ -130,6 +130,80 @@ TEST_F(ChatDlgTest, MessageModeSendsALeaveMessageWithoutShowingOrRecording) {
     EXPECT_EQ(view.input, "");
 }
 
+TEST_F(ChatDlgTest, LineWithCharactersGbkLacksIsMarkedAndGoesOnlyWhenTheUserSaysSo) {
+    CChatDlg& window = Open();
+    CRecordingChatView& view = *ChatView(kFriend);
+    view.inputUtf8 = "好😀 e\xCC\x81";
+
+    ports.notices.confirmAnswer = 2;  // cancel: back to the input to edit it
+    window.OnCommand(CChatDlg::kSend);
+    ASSERT_EQ(ports.notices.confirmations.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(ports.notices.confirmations[0]), "消息中标出的字符无法发送，对方将看到“?”，是否仍然发送");
+    EXPECT_EQ(view.marks, (std::vector<TextRange>{{3, 7}, {9, 11}}));
+    EXPECT_EQ(view.inputUtf8, "好😀 e\xCC\x81");  // kept for editing
+    EXPECT_TRUE(view.lines.empty());
+    EXPECT_TRUE(window.History().empty());
+    EXPECT_TRUE(SentToServer().empty());
+
+    ports.notices.confirmAnswer = 1;  // send anyway
+    window.OnCommand(CChatDlg::kSend);
+    const std::string sent = Utf8ToGbk("好") + "? e?";
+    ASSERT_EQ(SentToServer(), std::vector<uint32_t>{msgcode::kInstantMessage});
+    EXPECT_EQ(InstantMessage::Decode(*toServer[0]).m_text, sent);
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_EQ(view.lines[0].body, sent);  // the own display shows what the friend gets
+    ASSERT_EQ(window.History().size(), 1u);
+    EXPECT_EQ(window.History()[0]->m_text, sent);
+    EXPECT_EQ(view.input, "");
+    EXPECT_TRUE(view.marks.empty());
+
+    // What the viewer will read back from the file is the same bytes.
+    ASSERT_TRUE(window.SaveHistory());
+    const auto stored = CHistoryFile::LoadFile(window.HistoryFilePath()).records;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->m_text, sent);
+
+    // A line GBK can carry whole is not asked about.
+    toServer.clear();
+    view.inputUtf8 = "你好";
+    window.OnCommand(CChatDlg::kSend);
+    EXPECT_EQ(ports.notices.confirmations.size(), 2u);
+    EXPECT_EQ(SentToServer(), std::vector<uint32_t>{msgcode::kInstantMessage});
+}
+
+TEST_F(ChatDlgTest, LeaveMessageWithCharactersGbkLacksAsksFirstToo) {
+    CChatDlg* window = dlg.ChatWindows().OpenLeaveMessageWindow(kFriend);
+    ASSERT_TRUE(window);
+    CRecordingChatView& view = *ChatView(kFriend);
+    view.inputUtf8 = "hi 𠀀";
+    ports.notices.confirmAnswer = 2;
+    window->SendCurrentText();
+    EXPECT_EQ(ports.notices.confirmations.size(), 1u);
+    EXPECT_EQ(view.marks, (std::vector<TextRange>{{3, 7}}));
+    EXPECT_TRUE(SentToServer().empty());
+    ports.notices.confirmAnswer = 1;
+    window->SendCurrentText();
+    ASSERT_EQ(SentToServer(), std::vector<uint32_t>{msgcode::kLeaveMessage});
+    EXPECT_EQ(LeaveMessage::Decode(*toServer[0]).m_text, "hi ?");
+}
+
+TEST_F(ChatDlgTest, LongLineIsShownAndRecordedAsTheWireCarriesIt) {
+    CChatDlg& window = Open();
+    CRecordingChatView& view = *ChatView(kFriend);
+    std::string typed = "a";
+    for (int i = 0; i < 300; ++i) typed += "中";  // 601 bytes of GBK
+    view.inputUtf8 = typed;
+    window.OnCommand(CChatDlg::kSend);
+    ASSERT_EQ(SentToServer(), std::vector<uint32_t>{msgcode::kInstantMessage});
+    const std::string wire = InstantMessage::Decode(*toServer[0]).m_text;
+    EXPECT_EQ(wire.size(), 511u);  // the last whole character before the 512-byte cut
+    EXPECT_EQ(GbkToUtf8(wire).find("\xEF\xBF\xBD"), std::string::npos);
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_EQ(view.lines[0].body, wire);
+    ASSERT_EQ(window.History().size(), 1u);
+    EXPECT_EQ(window.History()[0]->m_text, wire);
+}
+
 TEST_F(ChatDlgTest, SendKeysOfBothSettings) {
     struct Case {
         const char* name;

@@ -365,16 +365,19 @@ TEST_F(FriendTree, LoadOfAMissingEmptyOrDamagedFile) {
     EXPECT_TRUE(tree.LoadFriendFile());
     EXPECT_EQ(Friends(), std::vector<int>{});
 
-    // Cut inside the third record: the two before it, and the tree goes on working.
+    // Cut inside the third record: no cache, nothing changes (the caller asks the server instead).
+    AddFriend(5);
     const std::string whole = Hex("0300 FFFF 0100 0B00") + "CFriendInfo" + BareRecord(11) + Hex("0180") +
                               BareRecord(12) + Hex("0180") + BareRecord(13);
     folder.Write("42/friend.txt", whole.substr(0, whole.size() - 3));
+    EXPECT_FALSE(tree.LoadFriendFile());
+    EXPECT_EQ(Friends(), (std::vector<int>{5}));
+
+    // The whole file loads, and saves back byte for byte.
+    folder.Write("42/friend.txt", whole);
     EXPECT_TRUE(tree.LoadFriendFile());
-    EXPECT_EQ(Friends(), (std::vector<int>{11, 12}));
+    EXPECT_EQ(Friends(), (std::vector<int>{11, 12, 13}));
     EXPECT_TRUE(tree.IsExpanded(FriendGroup::kFriends));
-    auto thirteen = Record(13);
-    thirteen->m_nickname.clear();
-    ASSERT_TRUE(tree.AddFriend(thirteen).inserted);
     ASSERT_TRUE(tree.SaveFriendFile());
     EXPECT_EQ(folder.Read("42/friend.txt"), whole);
 }

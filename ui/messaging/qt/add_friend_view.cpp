@@ -35,7 +35,17 @@ void CAddFriendView::AttachTextButton(int id, CSkinTextButton& button) {
 }
 
 void CAddFriendView::SetControlText(int id, const std::string& gbk) {
-    if (id == CAddFriendDlg::kMessageEditId) m_edit->setPlainText(FromWindowText(gbk));
+    if (id != CAddFriendDlg::kMessageEditId) return;
+    m_edit->setExtraSelections({});
+    m_edit->setPlainText(FromWindowText(gbk));
+}
+
+std::string CAddFriendView::ControlUtf8(int id) const {
+    return id == CAddFriendDlg::kMessageEditId ? ToWindowUtf8(m_edit->toPlainText()) : std::string();
+}
+
+void CAddFriendView::MarkUnsendable(int id, const std::vector<TextRange>& ranges) {
+    if (id == CAddFriendDlg::kMessageEditId) MarkEditRanges(*m_edit, ranges);
 }
 
 std::string CAddFriendView::ControlText(int id) const {

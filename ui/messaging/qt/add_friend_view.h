@@ -22,6 +22,8 @@ public:
     void AttachTextButton(int id, CSkinTextButton& button) override;
     void SetControlText(int id, const std::string& gbk) override;
     std::string ControlText(int id) const override;
+    std::string ControlUtf8(int id) const override;
+    void MarkUnsendable(int id, const std::vector<TextRange>& ranges) override;
     void FocusControl(int id) override;
     void ShowAndActivate() override;
     void Invalidate() override { update(); }

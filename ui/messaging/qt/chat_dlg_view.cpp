@@ -254,7 +254,14 @@ void CChatDlgView::ClearDisplay() { m_display->Clear(); }
 
 std::string CChatDlgView::InputText() const { return ToWindowText(m_input->toPlainText()); }
 
-void CChatDlgView::SetInputText(const std::string& gbk) { m_input->setPlainText(FromWindowText(gbk)); }
+void CChatDlgView::SetInputText(const std::string& gbk) {
+    m_input->setExtraSelections({});
+    m_input->setPlainText(FromWindowText(gbk));
+}
+
+std::string CChatDlgView::InputUtf8() const { return ToWindowUtf8(m_input->toPlainText()); }
+
+void CChatDlgView::MarkUnsendable(const std::vector<TextRange>& ranges) { MarkEditRanges(*m_input, ranges); }
 
 int CChatDlgView::InputSelectionStart() const {
     const int position = m_input->textCursor().selectionStart();

@@ -60,6 +60,8 @@ public:
     void ClearDisplay() override;
     std::string InputText() const override;
     void SetInputText(const std::string& gbk) override;
+    std::string InputUtf8() const override;
+    void MarkUnsendable(const std::vector<TextRange>& ranges) override;
     int InputSelectionStart() const override;
     void SetInputCaret(int position) override;
     void ScrollInputCaret() override;

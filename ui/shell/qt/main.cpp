@@ -19,6 +19,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 int main(int argc, char** argv) {
+    // The hall logs our standard output and standard error through one pipe: whole lines, in the order written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::puts("usage: zq\n  the buddy-list client; the game hall starts it and hands over the user.\n"

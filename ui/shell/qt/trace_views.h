@@ -55,6 +55,8 @@ public:
     void ScrollInputCaret() override { m_inner.ScrollInputCaret(); }
     bool InputHasFocus() const override { return m_inner.InputHasFocus(); }
     void FocusInput() override { m_inner.FocusInput(); }
+    std::string InputUtf8() const override { return m_inner.InputUtf8(); }
+    void MarkUnsendable(const std::vector<TextRange>& ranges) override { m_inner.MarkUnsendable(ranges); }
     bool TakeRightClick(int controlId) override { return m_inner.TakeRightClick(controlId); }
     bool HasSelection(int controlId) const override { return m_inner.HasSelection(controlId); }
     bool ClipboardHasText() const override { return m_inner.ClipboardHasText(); }

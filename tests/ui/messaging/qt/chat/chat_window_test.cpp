@@ -189,6 +189,46 @@ TEST_F(ChatWindowQtTest, LinesShowInTheDisplayAndClosingEmptiesIt) {
     EXPECT_FALSE(views.History(kFriend)->isVisible());
 }
 
+TEST_F(ChatWindowQtTest, CharactersGbkLacksAreMarkedInTheInputAndGoAsOneMarkEachOnlyWhenTheUserSaysSo) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Activate(&View()));
+    const QString typed = QString::fromUtf8("第一行\n😀 和 𠀀");
+    Input().setPlainText(typed);
+    ports.notices.confirmAnswer = 2;  // cancel: back to editing
+    Click(&View(), CChatDlg::kSend);
+    ASSERT_EQ(ports.notices.confirmations.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(ports.notices.confirmations[0]), "消息中标出的字符无法发送，对方将看到“?”，是否仍然发送");
+    EXPECT_EQ(Input().toPlainText(), typed);
+    const QList<QTextEdit::ExtraSelection> marks = Input().extraSelections();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].cursor.selectedText(), QString::fromUtf8("😀"));
+    EXPECT_EQ(marks[1].cursor.selectedText(), QString::fromUtf8("𠀀"));
+    EXPECT_EQ(marks[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_TRUE(dlg.Delivery().PendingMessages().empty());
+    EXPECT_FALSE(DisplayText(View().Display()).contains(QString::fromUtf8("第一行")));
+
+    ports.notices.confirmAnswer = 1;  // send anyway
+    Click(&View(), CChatDlg::kSend);
+    ASSERT_EQ(dlg.Delivery().PendingMessages().size(), 1u);
+    EXPECT_EQ(GbkToUtf8(dlg.Delivery().PendingMessages().front()->m_text), "第一行\r\n? 和 ?");
+    EXPECT_TRUE(DisplayText(View().Display()).contains(QString::fromUtf8("? 和 ?")));
+    EXPECT_TRUE(Input().toPlainText().isEmpty());
+    EXPECT_TRUE(Input().extraSelections().isEmpty());
+
+    // A lone surrogate (Qt itself would turn it into "?") is one marked character too.
+    ports.notices.confirmAnswer = 2;
+    Input().setPlainText(QString::fromUtf8("a") + QChar(0xD800) + QString::fromUtf8("b"));
+    Click(&View(), CChatDlg::kSend);
+    ASSERT_EQ(Input().extraSelections().size(), 1);
+    EXPECT_EQ(Input().extraSelections()[0].cursor.selectionStart(), 1);
+    EXPECT_EQ(Input().extraSelections()[0].cursor.selectionEnd(), 2);
+
+    // A friend's line with a sequence GBK does not have shows one replacement character for it.
+    InstantMessage bad{kFriend, kUser, Utf8ToGbk("阿强"), "x\xA2\xA0y\xD6", 0, 0, 0, 180, 1, 4};
+    EXPECT_EQ(Arrives(*bad.Encode()), DispatchResult::kHandled);
+    EXPECT_TRUE(DisplayText(View().Display()).contains(QString::fromUtf8("x\uFFFDy\uFFFD")));
+}
+
 TEST_F(ChatWindowQtTest, HistoryViewerDockedUnderTheWindowPagesSearchesAndSaves) {
     setenv("TZ", "UTC", 1);
     tzset();

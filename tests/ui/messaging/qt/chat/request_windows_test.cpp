@@ -2,6 +2,7 @@
 // clicks and answers, the result picture, the add-friend confirmation.
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <memory>
 #include <vector>
 
@@ -174,7 +175,7 @@ TEST(AddFriendWindow, OkSendsTheTypedTextAndEmptiesTheEdit) {
     CQtRequestViews views;
     std::unique_ptr<IAddFriendView> made = views.MakeAddFriendView();
     auto* view = static_cast<CAddFriendView*>(made.get());
-    CAddFriendDlg dlg(*view, own, frames.Sender());
+    CAddFriendDlg dlg(*view, own, frames.Sender(), [](const std::string&) { return true; });
     dlg.SetTarget(88, Utf8ToGbk("小红"));
     dlg.Open();
     ASSERT_NO_FATAL_FAILURE(Activate(view));
@@ -199,6 +200,37 @@ TEST(AddFriendWindow, OkSendsTheTypedTextAndEmptiesTheEdit) {
     QTest::keyClick(view, Qt::Key_Escape);  // the cancel button
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(frames.sent.size(), 1u);
+}
+
+TEST(AddFriendWindow, CharactersGbkLacksAreMarkedInTheEditBeforeTheRequestGoes) {
+    Frames frames;
+    const OwnProfile own = Own();
+    CQtRequestViews views;
+    std::unique_ptr<IAddFriendView> made = views.MakeAddFriendView();
+    auto* view = static_cast<CAddFriendView*>(made.get());
+    bool sendAnyway = false;
+    std::vector<std::string> asked;
+    CAddFriendDlg dlg(*view, own, frames.Sender(), [&](const std::string& q) {
+        asked.push_back(GbkToUtf8(q));
+        return sendAnyway;
+    });
+    dlg.SetTarget(88, Utf8ToGbk("小红"));
+    dlg.Open();
+    view->MessageEdit()->setPlainText(QString::fromUtf8("hi\n😀"));
+    ClickButton(*view, CAddFriendDlg::kOkId);
+    EXPECT_EQ(asked, std::vector<std::string>{"附言中标出的字符无法发送，对方将看到“?”，是否仍然发送"});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(frames.sent.empty());
+    const QList<QTextEdit::ExtraSelection> marks = view->MessageEdit()->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].cursor.selectedText(), QString::fromUtf8("😀"));
+
+    sendAnyway = true;
+    ClickButton(*view, CAddFriendDlg::kOkId);
+    EXPECT_FALSE(view->isVisible());
+    ASSERT_EQ(frames.sent.size(), 1u);
+    EXPECT_EQ(FriendRequest::Decode(*frames.sent[0]).m_requestText, "hi\r\n?");
+    EXPECT_TRUE(view->MessageEdit()->extraSelections().isEmpty());
 }
 
 }  // namespace

@@ -62,5 +62,20 @@ TEST_F(ClientAppTest, ASecondClientRefusesAndTheQuitSignalEndsTheFirst) {
     EXPECT_EQ(third.Stop(10s), 0) << third.Output();
 }
 
+// The configuration download's lines on standard output reach a pipe as they are written, in order with the
+// trace lines on standard error, not when the process ends.
+TEST_F(ClientAppTest, StandardOutputLinesArriveWhileTheClientRuns) {
+    gui::CGuiProcess client(zq, {}, Env());
+    ASSERT_TRUE(client.Started());
+    const auto hidden = client.WaitFor(Line("window hidden"), 20s);
+    ASSERT_TRUE(hidden) << client.Output();
+    const auto download = client.WaitFor([](const std::string& l) { return l.rfind("recv: ", 0) == 0; }, 5s);
+    EXPECT_TRUE(download) << client.Output();
+    if (download) {
+        EXPECT_LT(*download, *hidden) << client.Output();
+    }
+    EXPECT_EQ(client.Stop(10s), 0) << client.Output();
+}
+
 }  // namespace
 }  // namespace zq
