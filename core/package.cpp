@@ -19,74 +19,76 @@ namespace {
 #endif
 
 // One free list of equal blocks per thread. A frame dropped on another thread than the one that made it
-// joins that thread's list; the cap bounds what a list keeps.
-class CFreeList {
-public:
-    explicit CFreeList(size_t blockSize) : m_blockSize(blockSize) {}
-    ~CFreeList() {
-        while (m_head) {
-            Node* next = m_head->m_next;
-            ::operator delete(m_head);
-            m_head = next;
-        }
-    }
-    CFreeList(const CFreeList&) = delete;
-    CFreeList& operator=(const CFreeList&) = delete;
-
-    void* Take() {
-        if (!ZQ_FRAME_POOL || !m_head) return ::operator new(m_blockSize);
-        Node* node = m_head;
-        m_head = node->m_next;
-        --m_count;
-        return node;
-    }
-    void Give(void* block) {
-        if (!ZQ_FRAME_POOL || m_count >= kKeep) {
-            ::operator delete(block);
-            return;
-        }
-        m_head = new (block) Node{m_head};
-        ++m_count;
-    }
-
-private:
-    static constexpr size_t kKeep = 64;
+// joins that thread's list; the cap bounds what a list keeps. The list itself is plain data, so a frame
+// dropped while the thread ends (after the list was emptied) is simply freed.
+struct FreeList {
     struct Node {
         Node* m_next;
     };
-    size_t m_blockSize;
-    Node* m_head = nullptr;
-    size_t m_count = 0;
+    Node* m_head;
+    size_t m_count;
+    bool m_closed;  // the thread is ending: blocks go straight back to the heap
 };
 
-CFreeList& FrameObjects() {
-    thread_local CFreeList list(sizeof(CPackage));
-    return list;
+constexpr size_t kKeep = 64;
+
+void Empty(FreeList& list) {
+    while (list.m_head) {
+        FreeList::Node* next = list.m_head->m_next;
+        ::operator delete(list.m_head);
+        list.m_head = next;
+    }
+    list.m_count = 0;
+    list.m_closed = true;
 }
 
-CFreeList& FrameBlocks() {
-    thread_local CFreeList list(kDefaultFrameCapacity);
-    return list;
+thread_local FreeList t_objects{};
+thread_local FreeList t_blocks{};
+
+// Empties both lists when the thread ends; made on the first block kept.
+struct CListsCloser {
+    ~CListsCloser() {
+        Empty(t_objects);
+        Empty(t_blocks);
+    }
+};
+
+void* Take(FreeList& list, size_t size) {
+    if (!ZQ_FRAME_POOL || !list.m_head) return ::operator new(size);
+    FreeList::Node* node = list.m_head;
+    list.m_head = node->m_next;
+    --list.m_count;
+    return node;
+}
+
+void Give(FreeList& list, void* block) {
+    if (!ZQ_FRAME_POOL || list.m_closed || list.m_count >= kKeep) {
+        ::operator delete(block);
+        return;
+    }
+    thread_local CListsCloser closer;
+    list.m_head = new (block) FreeList::Node{list.m_head};
+    ++list.m_count;
 }
 
 }  // namespace
 
 void* CPackage::operator new(size_t size) {
-    return size == sizeof(CPackage) ? FrameObjects().Take() : ::operator new(size);
+    return size == sizeof(CPackage) ? Take(t_objects, size) : ::operator new(size);
 }
 
 void CPackage::operator delete(void* object, size_t size) noexcept {
-    if (size == sizeof(CPackage)) FrameObjects().Give(object);
+    if (size == sizeof(CPackage)) Give(t_objects, object);
     else ::operator delete(object);
 }
 
 void CPackage::Allocate(size_t bytes) {
     m_pooled = bytes <= kDefaultFrameCapacity;
-    m_data = m_pooled ? static_cast<uint8_t*>(FrameBlocks().Take()) : new uint8_t[bytes];
+    m_data = m_pooled ? static_cast<uint8_t*>(Take(t_blocks, kDefaultFrameCapacity)) : new uint8_t[bytes];
 }
 
 void CPackage::Release() {
-    if (m_pooled) FrameBlocks().Give(m_data);
+    if (m_pooled) Give(t_blocks, m_data);
     else delete[] m_data;
     m_data = nullptr;
 }
