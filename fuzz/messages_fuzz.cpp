@@ -1,11 +1,15 @@
 // Decodes arbitrary bodies as every message of every channel and runs them through both dispatchers.
 // Input: byte 0 selects the origin and the hooks' answers, byte 1 the frame's code, the rest is the body.
 // Only the codec's PackageError may come out of a Decode; anything else (or a sanitizer report) is a fault.
+// The same bytes also fill a value of one body (byte 1 picks it) through its field list, which must come back
+// equal from Encode + Decode.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/package.h"
@@ -35,6 +39,81 @@ void TryDecode(CPackage& frame) {
 template <class... T>
 void DecodeAsEach(CPackage& frame, MessageTypeList<T...>) {
     (TryDecode<T>(frame), ...);
+}
+
+// Field values taken from the input; zeros once it runs out.
+class CInput {
+public:
+    CInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(Byte()) << (8 * i);
+        return v;
+    }
+    // Up to 40 bytes without zeros (a text ends at its first zero byte on the wire).
+    std::string Text() {
+        std::string text(Byte() % 41, '\0');
+        for (char& c : text) c = char(Byte() | 1);
+        return text;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+template <class T>
+void Fill(CInput& in, T& body);
+
+template <class K, class V>
+void FillValue(CInput& in, V& v) {
+    if constexpr (std::is_same_v<K, wire::U8>) v = in.Byte();
+    else if constexpr (std::is_same_v<K, wire::U16>) v = int16_t(uint16_t(in.U32()));
+    else if constexpr (std::is_same_v<K, wire::U32>) v = int32_t(in.U32());
+    else if constexpr (std::is_same_v<K, wire::I64>) v = uint64_t(in.U32()) << 32 | in.U32();
+    else if constexpr (std::is_same_v<K, wire::Str>) v = in.Text();
+    else if constexpr (std::is_same_v<K, wire::Rec>) Fill(in, v);
+    else static_assert(sizeof(K) == 0, "a kind the generator does not know");
+}
+
+template <class T>
+void Fill(CInput& in, T& body) {
+    wire::ForEachField(T::Fields(), [&](const auto& f) {
+        using Kind = typename std::decay_t<decltype(f)>::KindType;
+        auto& v = body.*f.m_member;
+        if constexpr (std::is_same_v<Kind, wire::Count>) {
+            // the count is the length of the records' vector
+        } else if constexpr (requires { typename Kind::ListOf; }) {
+            v.resize(in.Byte() % 4);
+            for (auto& record : v) FillValue<typename Kind::ListOf>(in, record);
+        } else if constexpr (requires { typename Kind::TrailingOf; }) {
+            FillValue<typename Kind::TrailingOf>(in, v);
+        } else {
+            FillValue<Kind>(in, v);
+        }
+    });
+}
+
+template <class T>
+void RoundTrip(const uint8_t* data, size_t size) {
+    CInput in(data, size);
+    T body;
+    Fill(in, body);
+    auto built = body.Encode();
+    built->Finish();
+    auto received = CPackage::FromBytes(built->Data(), built->Length());
+    if (!received || !(T::Decode(*received) == body)) std::abort();
+    if (Print(body).rfind(T::kName, 0) != 0) std::abort();
+}
+
+// The body numbered `which` (in AllMessageTypes order, modulo their count).
+template <class... T>
+void RoundTripOne(size_t which, const uint8_t* data, size_t size, MessageTypeList<T...>) {
+    size_t i = 0;
+    const size_t pick = which % sizeof...(T);
+    ((i++ == pick ? RoundTrip<T>(data, size) : void()), ...);
 }
 
 template <class T>
@@ -163,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!frame) std::abort();
 
     DecodeAsEach(*frame, AllMessageTypes{});
+    RoundTripOne(data[1], data + 2, bodySize, AllMessageTypes{});
 
     static CDispatcher plain = MakeDispatcher(false);
     static CDispatcher checked = MakeDispatcher(true);

@@ -59,9 +59,15 @@ ReadStatus ReadFileStatus(const std::string& path, std::string& out) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kUnreadable;
-    char buf[8192];
+    // Straight into a buffer of the file's size, one byte more to meet the end in the next read; a file
+    // that grows meanwhile, or one that tells no size, still reads to its end.
+    struct stat st;
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    out.resize(sized ? size_t(st.st_size) + 1 : 8192);
+    size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
@@ -69,9 +75,10 @@ ReadStatus ReadFileStatus(const std::string& path, std::string& out) {
             return ReadStatus::kUnreadable;
         }
         if (n == 0) break;
-        out.append(buf, size_t(n));
+        got += size_t(n);
     }
     ::close(fd);
+    out.resize(got);
     return ReadStatus::kRead;
 }
 

@@ -72,53 +72,19 @@ void CArchiveWriter::WriteClassTag(const ArchiveClass& cls) {
 
 void CArchiveReader::Fail(Error error) {
     if (m_error == Error::kNone) m_error = error;
+    m_limit = m_pos;
 }
 
-bool CArchiveReader::Take(size_t size, const char*& data) {
-    if (!Ok()) return false;
-    if (size > Remaining()) {
-        Fail(Error::kTruncated);
-        return false;
+uint32_t CArchiveReader::ReadLongLength() {
+    uint32_t length = ReadU16();
+    if (length == kWideTextMark) {
+        Fail(Error::kBadLength);
+    } else if (length == 0xFFFF) {
+        length = ReadU32();
+        // A 64-bit length follows this one in the framework; no list or history comes near 4 GB.
+        if (length == 0xFFFFFFFF) Fail(Error::kBadLength);
     }
-    data = m_bytes.data() + m_pos;
-    m_pos += size;
-    return true;
-}
-
-uint8_t CArchiveReader::ReadU8() {
-    const char* p;
-    return Take(1, p) ? uint8_t(p[0]) : 0;
-}
-
-uint16_t CArchiveReader::ReadU16() {
-    const char* p;
-    if (!Take(2, p)) return 0;
-    return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
-}
-
-uint32_t CArchiveReader::ReadU32() {
-    const char* p;
-    if (!Take(4, p)) return 0;
-    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
-           uint32_t(uint8_t(p[3])) << 24;
-}
-
-std::string CArchiveReader::ReadString() {
-    uint32_t length = ReadU8();
-    if (length == 0xFF) {
-        length = ReadU16();
-        if (length == kWideTextMark) {
-            Fail(Error::kBadLength);
-        } else if (length == 0xFFFF) {
-            length = ReadU32();
-            // A 64-bit length follows this one in the framework; no list or history comes near 4 GB.
-            if (length == 0xFFFFFFFF) Fail(Error::kBadLength);
-        }
-    }
-    const char* p;
-    // Take checks the length against what is left before anything is allocated.
-    if (!Take(length, p)) return {};
-    return std::string(p, length);
+    return length;
 }
 
 uint32_t CArchiveReader::ReadCount() {
@@ -140,7 +106,7 @@ bool CArchiveReader::CheckClass(const Known& known, const ArchiveClass& cls) {
     return true;
 }
 
-bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
+bool CArchiveReader::ReadAnyClassTag(const ArchiveClass& cls) {
     const uint16_t tag = ReadU16();
     const uint32_t longTag = tag == kBigObjectTag ? ReadU32() : uint32_t(tag & kClassTag) << 16 | (tag & ~kClassTag);
     if (!Ok()) return false;
@@ -154,13 +120,17 @@ bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
         known.schema = ReadU16();
         const uint16_t length = ReadU16();
         const char* p;
-        if (!Take(length, p)) return false;
+        if (!Ok() || !Take(length, p)) return false;
         known.name.assign(p, length);
         known.index = m_mapCount++;
         m_classes.push_back(known);
         if (!CheckClass(m_classes.back(), cls)) return false;
     } else {
         const uint32_t index = longTag & ~kBigClassTag;
+        if (index == m_checkedIndex && IsChecked(cls)) {
+            ++m_mapCount;  // the object that follows
+            return true;
+        }
         const auto known =
             std::find_if(m_classes.begin(), m_classes.end(), [&](const Known& k) { return k.index == index; });
         if (known == m_classes.end()) {
@@ -168,6 +138,9 @@ bool CArchiveReader::ReadClassTag(const ArchiveClass& cls) {
             return false;
         }
         if (!CheckClass(*known, cls)) return false;
+        m_checkedIndex = index;
+        m_checkedTag = tag == kBigObjectTag ? 0 : tag;
+        m_checked = cls;
     }
     ++m_mapCount;  // the object that follows
     return true;

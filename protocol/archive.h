@@ -62,17 +62,48 @@ public:
     };
 
     // The bytes must outlive the reader.
-    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes), m_limit(bytes.size()) {}
     explicit CArchiveReader(std::string&&) = delete;
 
-    uint8_t ReadU8();
-    uint16_t ReadU16();
-    uint32_t ReadU32();
+    // The small reads are inline: loading a history runs them a few hundred thousand times.
+    uint8_t ReadU8() {
+        const char* p;
+        return Take(1, p) ? uint8_t(p[0]) : 0;
+    }
+    uint16_t ReadU16() {
+        const char* p;
+        if (!Take(2, p)) return 0;
+        return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+    }
+    uint32_t ReadU32() {
+        const char* p;
+        if (!Take(4, p)) return 0;
+        return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+               uint32_t(uint8_t(p[3])) << 24;
+    }
     int32_t ReadI32() { return int32_t(ReadU32()); }
-    std::string ReadString();
+    std::string ReadString() { return std::string(ReadStringView()); }
+    // The same text as a view into the reader's bytes: no copy, valid as long as those bytes.
+    std::string_view ReadStringView() {
+        uint32_t length = ReadU8();
+        if (length == 0xFF) length = ReadLongLength();
+        const char* p;
+        // Take checks the length against what is left before anything is allocated.
+        if (!Take(length, p)) return {};
+        return std::string_view(p, length);
+    }
     uint32_t ReadCount();
     // Reads the class tag before a new object and checks that it names `cls` with its schema.
-    bool ReadClassTag(const ArchiveClass& cls);
+    bool ReadClassTag(const ArchiveClass& cls) {
+        // Mostly the short reference to the class the last tag named: two bytes and no lookup.
+        if (m_limit - m_pos >= 2 && m_checkedTag != 0 && IsChecked(cls) &&
+            (uint8_t(m_bytes[m_pos]) | uint8_t(m_bytes[m_pos + 1]) << 8) == m_checkedTag) {
+            m_pos += 2;
+            ++m_mapCount;  // the object that follows
+            return true;
+        }
+        return ReadAnyClassTag(cls);
+    }
 
     bool Ok() const { return m_error == Error::kNone; }
     Error GetError() const { return m_error; }
@@ -86,17 +117,40 @@ private:
         uint16_t schema;
         uint32_t index;
     };
-    bool Take(size_t size, const char*& data);
+    // After a fault m_limit is the position, so one comparison covers both.
+    bool Take(size_t size, const char*& data) {
+        if (size > m_limit - m_pos) {
+            Fail(Error::kTruncated);
+            return false;
+        }
+        data = m_bytes.data() + m_pos;
+        m_pos += size;
+        return true;
+    }
+    // The length after a first byte of 0xFF.
+    uint32_t ReadLongLength();
     void Fail(Error error);
     bool CheckClass(const Known& known, const ArchiveClass& cls);
+    bool ReadAnyClassTag(const ArchiveClass& cls);
+    // The same class object as the one checked last (not merely an equal one: that takes the full check).
+    bool IsChecked(const ArchiveClass& cls) const {
+        return cls.m_name.data() == m_checked.m_name.data() && cls.m_name.size() == m_checked.m_name.size() &&
+               cls.m_schema == m_checked.m_schema;
+    }
 
     std::string_view m_bytes;
     size_t m_pos = 0;
+    size_t m_limit = 0;  // where reading must stop: the end, or the position of the first fault
     Error m_error = Error::kNone;
     std::vector<Known> m_classes;
     uint32_t m_mapCount = 1;
     std::string m_foundName;
     uint16_t m_foundSchema = 0;
+    // The class the last reference named and passed the check as, and its short tag (0: none or none
+    // that fits 16 bits): the next record's tag is mostly the same.
+    uint32_t m_checkedIndex = 0;
+    uint16_t m_checkedTag = 0;
+    ArchiveClass m_checked;
 };
 
 }  // namespace zq

@@ -155,12 +155,11 @@ std::string HistoryPath() {
         char pattern[] = "/tmp/zq-chat-append-XXXXXX";
         const char* folder = ::mkdtemp(pattern);
         const std::string file = std::string(folder ? folder : "/tmp") + "/history.txt";
-        CHistoryFile::Records records;
+        CChatHistory records;
         const std::vector<std::string> lines = MakeLines(512);
         const std::string names[] = {Utf8ToGbk("小明"), Utf8ToGbk("老王")};
         for (int i = 0; i < kHistoryRecords; ++i)
-            records.push_back(std::make_unique<CChatRecode>(1000 + i % 2, names[i % 2], uint32_t(1766000000 + i * 7),
-                                                            lines[size_t(i) % lines.size()]));
+            records.Add(1000 + i % 2, names[i % 2], uint32_t(1766000000 + i * 7), lines[size_t(i) % lines.size()]);
         CHistoryFile::SaveFile(file, records);
         return file;
     }();
@@ -176,7 +175,7 @@ void BM_HistoryPageTurn(benchmark::State& state) {
     CHistoryDlg history(loop, view, 1001, [] { return HistoryPath(); });
     history.OnInitDialog();
     history.OnTimer(CHistoryDlg::kShowTimer);  // the last page, now
-    if (history.Records().size() != size_t(kHistoryRecords)) {
+    if (history.RecordCount() != size_t(kHistoryRecords)) {
         state.SkipWithError("the history file did not load whole");
         return;
     }
@@ -189,7 +188,7 @@ void BM_HistoryPageTurn(benchmark::State& state) {
         history.OnPreviousPage();
         QCoreApplication::processEvents();
     }
-    state.counters["records"] = double(history.Records().size());
+    state.counters["records"] = double(history.RecordCount());
 }
 
 BENCHMARK(BM_AppendReceivedLines)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,8 @@
-// Build + Finish + Clone + decode of a typical chat line, against memcpy of the same frame bytes.
+// Build + Finish + Clone + decode of a typical chat line, against memcpy of the same frame bytes; beside it the
+// same with the texts read in place instead of copied into the body's strings.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -41,16 +43,35 @@ void BM_InstantMessageRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantMessageRoundTrip);
 
+// The same, the decode reading the texts in place (what a relay that forwards the frame needs).
+void BM_InstantMessageRoundTripInPlace(benchmark::State& state) {
+    const zq::InstantMessage line = Line();
+    for (auto _ : state) {
+        auto frame = line.Encode();
+        frame->Finish();
+        auto copy = frame->Clone();
+        const zq::wire::View<zq::InstantMessage> decoded(*copy);
+        benchmark::DoNotOptimize(decoded.Get<&zq::InstantMessage::m_text>().data());
+        benchmark::DoNotOptimize(decoded.Get<&zq::InstantMessage::m_sequence>());
+    }
+}
+BENCHMARK(BM_InstantMessageRoundTripInPlace);
+
 void BM_MemcpySameBytes(benchmark::State& state) {
     auto frame = Line().Encode();
-    const std::vector<uint8_t> source(frame->Finish(), frame->Finish() + frame->Length());
-    std::vector<uint8_t> target(source.size());
+    const size_t size = frame->Length();
+    // Both ends cache-line aligned: where the heap happens to put two small blocks (one across a page
+    // boundary costs several times the copy) must not move the anchor between builds.
+    alignas(64) static uint8_t source[256];
+    alignas(64) static uint8_t target[256];
+    if (size > sizeof source) std::abort();
+    std::memcpy(source, frame->Finish(), size);
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        std::memcpy(target, source, size);
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * source.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 BENCHMARK(BM_MemcpySameBytes);
 
@@ -74,7 +95,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double codec = reporter.nsPerIteration["BM_InstantMessageRoundTrip"];
     const double copy = reporter.nsPerIteration["BM_MemcpySameBytes"];
+    const double inPlace = reporter.nsPerIteration["BM_InstantMessageRoundTripInPlace"];
     zq::bench::CHeadlines headlines;
+    headlines.Figure("codec_in_place_vs_memcpy", inPlace > 0 && copy > 0 ? inPlace / copy : -1, "%.2f",
+                     "BM_InstantMessageRoundTripInPlace or BM_MemcpySameBytes did not run");
     headlines.Figure("codec_vs_memcpy", codec > 0 && copy > 0 ? codec / copy : -1, "%.2f",
                      "BM_InstantMessageRoundTrip or BM_MemcpySameBytes did not run");
     return headlines.ExitCode();

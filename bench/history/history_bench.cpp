@@ -1,5 +1,6 @@
-// Save and load of a 70,000-record chat history (CHistoryFile) against the same bytes written through the
-// same atomic write path, written with a plain fwrite, and read with a plain fread.
+// Save and load of a 70,000-record chat history (CChatHistory through CHistoryFile, as the chat window and
+// the viewer hold it) against the same bytes written through the same atomic write path, written with a
+// plain fwrite, and read with a plain fread.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -17,7 +18,7 @@
 #include "bench/headline.h"
 #include "platform/file_system.h"
 #include "platform/gbk_text.h"
-#include "ui/messaging/chat_recode.h"
+#include "ui/messaging/chat_history.h"
 #include "ui/messaging/history_file.h"
 
 namespace zq::bench {
@@ -46,8 +47,8 @@ std::string MakeText(std::mt19937& rng, const std::vector<std::string>& pieces) 
 }
 
 struct History {
-    CHistoryFile::Records records;
-    std::string bytes;  // what Store gives for them
+    CChatHistory history;
+    std::string bytes;  // the file's bytes for it
 };
 
 const History& TheHistory() {
@@ -62,15 +63,13 @@ const History& TheHistory() {
             pieces.push_back(ascii);
         const std::string names[] = {Utf8ToGbk("小明"), Utf8ToGbk("快乐的牌友"), Utf8ToGbk("小明(忙碌)")};
         History h;
-        h.records.reserve(kRecords);
         uint32_t time = 1700000000;
         for (int i = 0; i < kRecords; ++i) {
             const int who = int(rng() % 3);
             time += 1 + rng() % 90;
-            h.records.push_back(std::make_unique<CChatRecode>(who == 1 ? 10002 : 10001, names[who], time,
-                                                              MakeText(rng, pieces)));
+            h.history.Add(who == 1 ? 10002 : 10001, names[who], time, MakeText(rng, pieces));
         }
-        h.bytes = CHistoryFile::Store(h.records);
+        h.bytes = h.history.Bytes();
         return h;
     }();
     return history;
@@ -85,7 +84,7 @@ void BM_HistorySave(benchmark::State& state) {
     const History& h = TheHistory();
     const std::string path = Folder() + "save.dat";
     for (auto _ : state)
-        if (!CHistoryFile::SaveFile(path, h.records)) state.SkipWithError("SaveFile failed");
+        if (!CHistoryFile::SaveFile(path, h.history)) state.SkipWithError("SaveFile failed");
     state.SetBytesProcessed(int64_t(state.iterations() * h.bytes.size()));
 }
 
@@ -113,9 +112,11 @@ void BM_HistoryLoad(benchmark::State& state) {
     const std::string path = Folder() + "load.dat";
     WriteFileAtomically(path, h.bytes);
     for (auto _ : state) {
-        CHistoryFile::Read read = CHistoryFile::LoadFile(path);
-        if (read.records.size() != size_t(kRecords) || !read.complete()) state.SkipWithError("LoadFile lost records");
-        benchmark::DoNotOptimize(read.records.data());
+        CChatHistory history;
+        const CArchiveReader::Error error = CHistoryFile::LoadFile(path, history);
+        if (history.size() != size_t(kRecords) || error != CArchiveReader::Error::kNone)
+            state.SkipWithError("LoadFile lost records");
+        benchmark::DoNotOptimize(history.Bytes().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * h.bytes.size()));
 }
@@ -135,30 +136,23 @@ void BM_RawFread(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * h.bytes.size()));
 }
 
-// The archive work alone, without files: where the time of save and load goes.
-void BM_StoreInMemory(benchmark::State& state) {
-    const History& h = TheHistory();
-    for (auto _ : state) {
-        std::string bytes = CHistoryFile::Store(h.records);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-
+// The archive work alone, without files: indexing bytes already in memory (their copy included).
 void BM_LoadInMemory(benchmark::State& state) {
     const History& h = TheHistory();
     for (auto _ : state) {
-        CHistoryFile::Read read = CHistoryFile::Load(h.bytes);
-        benchmark::DoNotOptimize(read.records.data());
+        CChatHistory history;
+        history.Load(std::string(h.bytes));
+        benchmark::DoNotOptimize(history.Bytes().data());
     }
 }
 
-// The same 70,000 records and texts copied on the heap, as Load allocates them: the floor of any load
-// that hands out one owned object per record.
+// The same 70,000 records and texts copied on the heap one owned object each: the floor of any load
+// that hands out one object per record (what the history cost before it was held as one buffer).
 void BM_CopyRecords(benchmark::State& state) {
     const History& h = TheHistory();
     for (auto _ : state) {
         CHistoryFile::Records copy;
-        for (const auto& r : h.records) copy.push_back(std::make_unique<CChatRecode>(*r));
+        for (size_t i = 0; i < h.history.size(); ++i) copy.push_back(std::make_unique<CChatRecode>(h.history[i].ToRecode()));
         benchmark::DoNotOptimize(copy.data());
     }
 }
@@ -168,7 +162,6 @@ BENCHMARK(BM_RawAtomicWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawFwrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawFread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRecords)->Unit(benchmark::kMillisecond);
 

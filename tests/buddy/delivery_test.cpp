@@ -111,8 +111,8 @@ TEST_F(DeliveryTest, ThreeQueuedLinesAreRecordedAtOnceAndOneClickShowsThemInOrde
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->IsVisible());  // made hidden by the recording
     ASSERT_EQ(window->History().size(), 3u);
-    EXPECT_EQ(window->History()[2]->m_text, "line 3");
-    EXPECT_EQ(window->History()[2]->m_senderId, kFriend);
+    EXPECT_EQ(window->History()[2].m_text, "line 3");
+    EXPECT_EQ(window->History()[2].m_senderId, kFriend);
     EXPECT_EQ(dlg.Delivery().UnreadQueue().Size(), 3u);
     EXPECT_TRUE(dlg.Tray().Animating());
     EXPECT_EQ(dlg.Tray().IconList(), (std::vector<TrayIcon>{TrayIcon::Face(4), TrayIcon::Resource(195)}));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zq {
@@ -172,6 +173,51 @@ TEST(CPackage, FromBytesRefusesImpossibleLengths) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Length(), 9u);
     EXPECT_EQ(p->Remaining(), 0);
+}
+
+// A small frame grows inside its block: the figures and the zeroed room are those of any growth.
+TEST(CPackage, SmallFrameGrowsByTheSameRule) {
+    CPackage p(1, 16);
+    p.WriteU32(1).WriteU32(2);
+    p.WriteU8(3);
+    EXPECT_EQ(p.Capacity(), 16u + 8u + 4u + 512u);  // the second u32 did not fit
+    EXPECT_EQ(p.Length(), 18u);
+    for (uint32_t i = p.Length(); i < p.Capacity(); ++i) ASSERT_EQ(p.Data()[i], 0) << i;
+    p.WriteString(std::string(600, 'z'));  // beyond the block: a heap block of its own
+    EXPECT_EQ(p.Length(), 18u + 2u + 512u);
+    EXPECT_EQ(p.Data()[20], 'z');
+}
+
+// Frames made on one thread may be dropped on another, and frames reused from the free list start clean.
+TEST(CPackage, FramesMoveBetweenThreads) {
+    std::vector<std::unique_ptr<CPackage>> made;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(std::make_unique<CPackage>(uint32_t(i)));
+        made.back()->WriteU32(uint32_t(i)).WriteString("text");
+        made.back()->Finish();
+    }
+    std::thread([&] {
+        made.clear();
+        for (int i = 0; i < 100; ++i) {
+            auto p = std::make_unique<CPackage>(7);
+            EXPECT_EQ(p->Length(), 9u);
+            EXPECT_EQ(p->Checksum(), 0);
+            EXPECT_TRUE(p->ChecksumPending());
+            auto copy = p->Clone();
+            EXPECT_EQ(Bytes(*copy), Bytes(*p));
+        }
+    }).join();
+    auto again = std::make_unique<CPackage>(9);
+    EXPECT_EQ(Bytes(*again), (std::vector<uint8_t>{9, 0, 0, 0, 9, 0, 0, 0, 0}));
+}
+
+TEST(CPackage, BytesAreTheWholeFrameAsReceived) {
+    auto p = Reading({1, 2, 3});
+    ASSERT_TRUE(p);
+    p->ReadU8();
+    const std::span<const uint8_t> bytes = p->Bytes();
+    EXPECT_EQ(bytes.data(), p->Data());
+    EXPECT_EQ(bytes.size(), 12u);
 }
 
 }  // namespace

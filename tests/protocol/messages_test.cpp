@@ -239,6 +239,63 @@ TEST(Messages, NegativeRecordCountsMeanNoRecords) {
     }
 }
 
+TEST(Messages, PrintShowsTheNameAndTheValuesInWireOrder) {
+    const struct {
+        std::string printed;
+        const char* expected;
+    } cases[] = {
+        {Print(HallHelloFromClient{}), "HallHello"},
+        {Print(FriendIdList{.m_friendIds = {10002, 10003}}), "FriendIdList [10002 10003]"},
+        {Print(PeerEndpointFromServer{.m_friendId = 7, .m_address = "1.2.3.4", .m_port = 9}),
+         "PeerEndpoint 0 7 \"1.2.3.4\" 9"},
+        {Print(HallForwardText{.m_text = "\xC4\xE3 \"q\"\\"}), "HallForwardText \"\\xC4\\xE3 \\\"q\\\"\\\\\""},
+        {Print(OfflineMessages{.m_friendId = 7, .m_lines = {OfflineLine{.m_senderId = 1, .m_text = "hi"}}}),
+         "OfflineMessages 7 [{1 0 \"\" 0 \"hi\" 0 0 0 0 0}]"},
+        {wire::Print(PresenceQuery{.m_userId = 1, .m_friendId = 2}, true), "PresenceQuery userId=1 friendId=2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.printed, c.expected);
+}
+
+// A body written in one go (room checked once for the whole body) and one that outgrows its frame on the way
+// (written field by field) give the bytes and the capacity of plain sequential writes.
+TEST(Messages, DirectAndGrowingWritesMatchFieldByFieldWrites) {
+    for (size_t entries : {size_t(3), size_t(40)}) {
+        SCOPED_TRACE(entries);
+        FriendListReply m{.m_version = 5};
+        for (size_t i = 0; i < entries; ++i)
+            m.m_friends.push_back({int32_t(i), std::string(30, 'a'), std::string(i % 2 ? 600 : 2, 'n'), 1, 2});
+        CPackage expected(FriendListReply::kCode);
+        expected.WriteU32(5).WriteU32(uint32_t(entries));
+        for (const FriendListEntry& e : m.m_friends)
+            expected.WriteU32(e.m_userId).WriteString(e.m_account).WriteString(e.m_nickname).WriteU32(1).WriteU32(2);
+        auto built = m.Encode();
+        EXPECT_EQ(built->Capacity(), expected.Capacity());
+        EXPECT_EQ(Body(*built), Body(expected));
+        EXPECT_EQ(FriendListReply::Decode(*Received(*built)).m_friends.size(), entries);
+    }
+}
+
+// Read in place, a body gives what Decode gives, its texts pointing into the frame; the rules for a short
+// body and the missing face index are the same.
+TEST(Messages, ViewReadsTheBodyInPlace) {
+    const InstantMessage m{.m_senderId = 1, .m_receiverId = 2, .m_senderNickname = "N", .m_text = "hi",
+                           .m_sequence = 6, .m_senderFaceIndex = 7};
+    auto reading = Received(m);
+    const wire::View<InstantMessage> view(*reading);
+    EXPECT_EQ(view.Get<&InstantMessage::m_receiverId>(), 2);
+    EXPECT_EQ(view.Get<&InstantMessage::m_text>(), "hi");
+    EXPECT_GE(view.Get<&InstantMessage::m_text>().data(), reinterpret_cast<const char*>(reading->Data()));
+    EXPECT_LT(view.Get<&InstantMessage::m_text>().data(),
+              reinterpret_cast<const char*>(reading->Data() + reading->Length()));
+    EXPECT_EQ(view.Get<&InstantMessage::m_senderFaceIndex>(), 7);
+
+    const std::vector<uint8_t> body = BodyOf(m);
+    auto older = FrameOf(InstantMessage::kCode, std::vector<uint8_t>(body.begin(), body.end() - 4));
+    EXPECT_EQ((wire::View<InstantMessage>(*older).Get<&InstantMessage::m_senderFaceIndex>()), 0);
+    auto cut = FrameOf(InstantMessage::kCode, std::vector<uint8_t>(body.begin(), body.begin() + 12));
+    EXPECT_THROW(wire::View<InstantMessage>{*cut}, PackageError);
+}
+
 TEST(Messages, StringFieldsAreCutAt512Bytes) {
     for (size_t length : {size_t(512), size_t(513)}) {
         SCOPED_TRACE(length);

@@ -10,31 +10,21 @@ namespace zq::hall {
 
 namespace {
 
-std::string IdList(const char* name, const std::vector<int32_t>& ids) {
-    std::string line = std::string(name) + " [";
-    for (size_t i = 0; i < ids.size(); ++i) line += (i ? " " : "") + std::to_string(ids[i]);
-    return line + "]";
+template <class T>
+std::string Line(CPackage& frame) {
+    return Print(T::Decode(frame));
 }
 
 std::string Describe(CPackage& frame) {
     switch (frame.Code()) {
-        case HallHelloFromClient::kCode:
-            HallHelloFromClient::Decode(frame);
-            return "HallHello";
-        case FriendIdList::kCode:
-            return IdList("FriendIdList", FriendIdList::Decode(frame).m_friendIds);
-        case EnemyIdList::kCode:
-            return IdList("EnemyIdList", EnemyIdList::Decode(frame).m_enemyIds);
-        case FriendAddedNotice::kCode:
-            return "FriendAddedNotice " + std::to_string(FriendAddedNotice::Decode(frame).m_friendId);
-        case FriendRemovedNotice::kCode:
-            return "FriendRemovedNotice " + std::to_string(FriendRemovedNotice::Decode(frame).m_friendId);
-        case EnemyRemovedNotice::kCode:
-            return "EnemyRemovedNotice " + std::to_string(EnemyRemovedNotice::Decode(frame).m_enemyId);
-        case EnemyAddedNotice::kCode:
-            return "EnemyAddedNotice " + std::to_string(EnemyAddedNotice::Decode(frame).m_enemyId);
-        case PendingMessagesNotice::kCode:
-            return "PendingMessagesNotice " + std::to_string(PendingMessagesNotice::Decode(frame).m_signalling);
+        case HallHelloFromClient::kCode: return Line<HallHelloFromClient>(frame);
+        case FriendIdList::kCode: return Line<FriendIdList>(frame);
+        case EnemyIdList::kCode: return Line<EnemyIdList>(frame);
+        case FriendAddedNotice::kCode: return Line<FriendAddedNotice>(frame);
+        case FriendRemovedNotice::kCode: return Line<FriendRemovedNotice>(frame);
+        case EnemyRemovedNotice::kCode: return Line<EnemyRemovedNotice>(frame);
+        case EnemyAddedNotice::kCode: return Line<EnemyAddedNotice>(frame);
+        case PendingMessagesNotice::kCode: return Line<PendingMessagesNotice>(frame);
         default:
             return "code " + std::to_string(frame.Code()) + " (" + std::to_string(frame.Length()) + " bytes)";
     }

@@ -9,7 +9,7 @@
 
 namespace zq::hall {
 
-// One line for a frame the client sent on the link, by the catalogue's client -> hall bodies:
+// One line for a frame the client sent on the link, its client -> hall body printed as the catalogue prints it:
 // "HallHello", "FriendIdList [10002 10003]", "EnemyIdList []", "FriendAddedNotice 10002", ...,
 // "PendingMessagesNotice 1"; a code the client does not send as "code N (L bytes)" (L: the whole frame);
 // a body too short for its fields as "malformed code N".

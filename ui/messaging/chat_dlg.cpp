@@ -61,7 +61,7 @@ void CChatDlg::OnInitDialog() {
     SetMode(m_mode);
 
     const std::string path = HistoryFilePath();
-    if (!path.empty()) m_history = CHistoryFile::LoadFile(path).records;
+    if (!path.empty()) CHistoryFile::LoadFile(path, m_history);
     m_historyDirty = 0;
 
     IEventLoop& loop = m_session.Loop();
@@ -313,7 +313,7 @@ void CChatDlg::OnHistoryButton() {
 void CChatDlg::AddHistoryRecord(int32_t senderId, int32_t receiverId, const std::string& senderName,
                                 const std::string& text) {
     (void)receiverId;  // implied by the file
-    m_history.push_back(std::make_unique<CChatRecode>(senderId, senderName, uint32_t(m_wallClock()), text));
+    m_history.Add(senderId, senderName, uint32_t(m_wallClock()), text);
     m_historyDirty = 1;
 }
 

@@ -104,7 +104,7 @@ public:
     const std::string& FriendNickname() const { return m_friendNickname; }
     uint8_t Mode() const { return m_mode; }
     const ChatTextStyle& OwnStyle() const { return m_ownStyle; }
-    const CHistoryFile::Records& History() const { return m_history; }
+    const CChatHistory& History() const { return m_history; }
     bool HistoryDirty() const { return m_historyDirty != 0; }
     bool RepaintFrame() const { return m_repaintFrame != 0; }
     CHistoryDlg* HistoryViewer() const { return m_historyViewer.get(); }
@@ -130,7 +130,7 @@ private:
     uint8_t m_mode = kChatMode;
     ChatTextStyle m_ownStyle;
     std::unique_ptr<CHistoryDlg> m_historyViewer;
-    CHistoryFile::Records m_history;
+    CChatHistory m_history;
     uint8_t m_historyDirty = 0;
     int32_t m_repaintFrame = 1;
     std::string m_inputText;

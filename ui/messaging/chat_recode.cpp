@@ -2,19 +2,18 @@
 
 namespace zq {
 
-void CChatRecode::Serialize(CArchiveWriter& ar) const {
-    ar.WriteI32(m_senderId);
-    ar.WriteString(m_senderName);
-    ar.WriteString(m_text);
-    ar.WriteU32(m_time);
+void CChatRecode::Write(CArchiveWriter& ar, const ChatRecodeView& record) {
+    ar.WriteI32(record.m_senderId);
+    ar.WriteString(record.m_senderName);
+    ar.WriteString(record.m_text);
+    ar.WriteU32(record.m_time);
 }
 
 bool CChatRecode::Serialize(CArchiveReader& ar) {
-    m_senderId = ar.ReadI32();
-    m_senderName = ar.ReadString();
-    m_text = ar.ReadString();
-    m_time = ar.ReadU32();
-    return ar.Ok();
+    ChatRecodeView read;
+    if (!Read(ar, read)) return false;
+    *this = read.ToRecode();
+    return true;
 }
 
 }  // namespace zq

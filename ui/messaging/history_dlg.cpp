@@ -1,5 +1,7 @@
 #include "ui/messaging/history_dlg.h"
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "ui/messaging/messaging_texts.h"
 #include "ui/shell/profile_card.h"
@@ -31,7 +33,9 @@ void CHistoryDlg::Refresh() {
 
 void CHistoryDlg::LoadRecords() {
     m_page.clear();
-    m_records = CHistoryFile::LoadFile(m_historyPath()).records;
+    CHistoryFile::LoadFile(m_historyPath(), m_file);
+    m_shown.resize(m_file.size());
+    for (size_t i = 0; i < m_shown.size(); ++i) m_shown[i] = uint32_t(i);
 }
 
 void CHistoryDlg::OnTimer(int id) {
@@ -55,7 +59,7 @@ void CHistoryDlg::OnCommand(int id) {
 }
 
 void CHistoryDlg::ShowLastPage() {
-    const int32_t n = int32_t(m_records.size());
+    const int32_t n = int32_t(m_shown.size());
     m_last = n;
     m_first = n >= kPageSize ? n - kPageSize : 0;
     ShowPage();
@@ -75,7 +79,7 @@ void CHistoryDlg::OnPreviousPage() {
 }
 
 void CHistoryDlg::OnNextPage() {
-    const int32_t n = int32_t(m_records.size());
+    const int32_t n = int32_t(m_shown.size());
     m_view.ClearDisplay();
     if (m_last + kPageSize < n) {
         m_first = m_last + 1;
@@ -91,24 +95,34 @@ void CHistoryDlg::ShowPage() {
     m_page.clear();
     ChatTextStyle style;
     style.m_face = MessagingTexts::FontFace();
-    for (int32_t i = 0; i < int32_t(m_records.size()); ++i) {
-        if (i < m_first || i > m_last) continue;
-        const CChatRecode& record = *m_records[size_t(i)];
-        m_page.push_back(&record);
-        m_view.AppendMessage(ChatHeader(record.m_senderName, record.m_time), record.m_text, style);
+    // Only the page's records are touched; the view converts their texts for display.
+    const int32_t end = std::min(m_last, int32_t(m_shown.size()) - 1);
+    for (int32_t i = std::max(m_first, 0); i <= end; ++i) {
+        const ChatRecodeView record = Record(size_t(i));
+        m_page.push_back(record);
+        m_view.AppendMessage(ChatHeader(std::string(record.m_senderName), record.m_time), std::string(record.m_text),
+                             style);
     }
 }
 
-std::string CHistoryDlg::LowerGbk(const std::string& gbk) {
-    std::string lower = gbk;
-    for (size_t i = 0; i < lower.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(lower[i]);
-        if (c >= 0x81 && i + 1 < lower.size()) {
+namespace {
+
+void LowerGbkInPlace(std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x81 && i + 1 < text.size()) {
             ++i;  // a lead byte: its trail byte may look like a letter and stays
         } else if (c >= 'A' && c <= 'Z') {
-            lower[i] = char(c - 'A' + 'a');
+            text[i] = char(c - 'A' + 'a');
         }
     }
+}
+
+}  // namespace
+
+std::string CHistoryDlg::LowerGbk(std::string_view gbk) {
+    std::string lower(gbk);
+    LowerGbkInPlace(lower);
     return lower;
 }
 
@@ -116,10 +130,14 @@ void CHistoryDlg::OnSearch() {
     m_view.ClearDisplay();
     LoadRecords();
     const std::string wanted = LowerGbk(m_view.SearchText());
-    CHistoryFile::Records kept;
-    for (auto& record : m_records)
-        if (LowerGbk(record->m_text).find(wanted) != std::string::npos) kept.push_back(std::move(record));
-    m_records = std::move(kept);
+    std::vector<uint32_t> kept;
+    std::string lowered;  // one buffer for every record's text
+    for (const uint32_t i : m_shown) {
+        lowered.assign(m_file[i].m_text);
+        LowerGbkInPlace(lowered);
+        if (lowered.find(wanted) != std::string::npos) kept.push_back(i);
+    }
+    m_shown = std::move(kept);
     m_loop.SetTimer(this, kShowTimer, kShowTimerMs, [this] { OnTimer(kShowTimer); });
 }
 
@@ -130,8 +148,12 @@ void CHistoryDlg::OnSave() {
 
 bool CHistoryDlg::SaveAsText(const std::string& path) const {
     std::string text;
-    for (const auto& record : m_records)
-        text += LocalTimeText(record->m_time) + " " + record->m_senderName + "\r\n" + record->m_text + "\r\n\r\n\r\n";
+    for (size_t i = 0; i < RecordCount(); ++i) {
+        const ChatRecodeView record = Record(i);
+        text += LocalTimeText(record.m_time);
+        text += ' ';
+        text.append(record.m_senderName).append("\r\n").append(record.m_text).append("\r\n\r\n\r\n");
+    }
     return WriteFileAtomically(path, text);
 }
 

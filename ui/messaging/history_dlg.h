@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ports/event_loop.h"
@@ -59,11 +60,13 @@ public:
     static void DrawBackground(ISkinCanvas& dc, int w, int h);
 
     // Lower-cases ASCII letters and leaves every double-byte GBK character as it is.
-    static std::string LowerGbk(const std::string& gbk);
+    static std::string LowerGbk(std::string_view gbk);
 
     int32_t FriendId() const { return m_friendId; }
-    const CHistoryFile::Records& Records() const { return m_records; }
-    const std::vector<const CChatRecode*>& Page() const { return m_page; }
+    // The records: the whole file, or the search result.
+    size_t RecordCount() const { return m_shown.size(); }
+    ChatRecodeView Record(size_t i) const { return m_file[m_shown[i]]; }
+    const std::vector<ChatRecodeView>& Page() const { return m_page; }
     int32_t FirstIndex() const { return m_first; }
     int32_t LastIndex() const { return m_last; }
     IHistoryView& View() const { return m_view; }
@@ -76,8 +79,9 @@ private:
     IHistoryView& m_view;
     int32_t m_friendId;
     PathFn m_historyPath;
-    CHistoryFile::Records m_records;     // the whole file, or the search result
-    std::vector<const CChatRecode*> m_page;  // borrowed from m_records
+    CChatHistory m_file;
+    std::vector<uint32_t> m_shown;        // positions in m_file: every record, or the search result
+    std::vector<ChatRecodeView> m_page;   // borrowed from m_file
     int32_t m_first = 0;
     int32_t m_last = 0;
 };

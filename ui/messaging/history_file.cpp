@@ -5,30 +5,17 @@
 namespace zq {
 
 std::string CHistoryFile::Store(const Records& records) {
-    CArchiveWriter ar;
-    // One allocation for the whole file: texts, names and up to 24 bytes of fields and tags per record.
-    size_t estimate = 64;
-    for (const auto& record : records) estimate += record->m_text.size() + record->m_senderName.size() + 24;
-    ar.Reserve(estimate);
-    ar.WriteCount(uint32_t(records.size()));
-    for (const auto& record : records) {
-        ar.WriteClassTag(CChatRecode::kClass);
-        record->Serialize(ar);
-    }
-    return ar.TakeBytes();
+    CChatHistory history;
+    for (const auto& record : records) history.Add(record->View());
+    return history.Bytes();
 }
 
 CHistoryFile::Read CHistoryFile::Load(std::string_view bytes) {
+    CChatHistory history;
     Read result;
-    CArchiveReader ar(bytes);
-    const uint32_t count = ar.ReadCount();
-    // Each record costs bytes of input, so the loop ends at the bytes' end whatever the count claims.
-    for (uint32_t i = 0; i < count && ar.Ok(); ++i) {
-        auto record = std::make_unique<CChatRecode>();
-        if (!ar.ReadClassTag(CChatRecode::kClass) || !record->Serialize(ar)) break;
-        result.records.push_back(std::move(record));
-    }
-    result.error = ar.GetError();
+    result.error = history.Load(std::string(bytes));
+    result.records.reserve(history.size());
+    for (size_t i = 0; i < history.size(); ++i) result.records.push_back(std::make_unique<CChatRecode>(history[i].ToRecode()));
     return result;
 }
 
@@ -40,6 +27,17 @@ CHistoryFile::Read CHistoryFile::LoadFile(const std::string& path) {
 
 bool CHistoryFile::SaveFile(const std::string& path, const Records& records) {
     return WriteFileAtomically(path, Store(records));
+}
+
+CArchiveReader::Error CHistoryFile::LoadFile(const std::string& path, CChatHistory& history) {
+    history.Clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) || bytes.empty()) return CArchiveReader::Error::kNone;
+    return history.Load(std::move(bytes));
+}
+
+bool CHistoryFile::SaveFile(const std::string& path, const CChatHistory& history) {
+    return WriteFileAtomically(path, history.Bytes());
 }
 
 }  // namespace zq

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "protocol/archive.h"
+#include "ui/messaging/chat_history.h"
 #include "ui/messaging/chat_recode.h"
 
 namespace zq {
 
-// A conversation's history file: the record count, then each CChatRecode after its class tag.
+// A conversation's history file: the record count, then each CChatRecode after its class tag. The
+// chat window and the viewer keep it as a CChatHistory (the file's bytes, indexed); owned records are
+// for callers that build or inspect a few.
 class CHistoryFile {
 public:
     using Records = std::vector<std::unique_ptr<CChatRecode>>;
@@ -30,6 +33,11 @@ public:
     static Read LoadFile(const std::string& path);
     // Replaces the file in one step; false (the old file untouched) when it cannot be written.
     static bool SaveFile(const std::string& path, const Records& records);
+
+    // The same for a history held whole: `history` gets what the file holds (nothing when it is missing,
+    // unreadable or empty); the error tells why reading stopped early.
+    static CArchiveReader::Error LoadFile(const std::string& path, CChatHistory& history);
+    static bool SaveFile(const std::string& path, const CChatHistory& history);
 };
 
 }  // namespace zq

@@ -100,7 +100,7 @@ TEST_F(ChatDlgTest, SendingInChatModeShowsRecordsAndDeliversTheTrimmedLine) {
     EXPECT_EQ(view.lines[0].style.m_height, 180);
     EXPECT_EQ(view.input, "");
     ASSERT_EQ(window.History().size(), 1u);
-    EXPECT_EQ(*window.History()[0], (CChatRecode{kUser, Utf8ToGbk("小明"), uint32_t(now), Utf8ToGbk("你好")}));
+    EXPECT_EQ(window.History()[0].ToRecode(), (CChatRecode{kUser, Utf8ToGbk("小明"), uint32_t(now), Utf8ToGbk("你好")}));
     EXPECT_TRUE(window.HistoryDirty());
     EXPECT_EQ(SentToServer(), std::vector<uint32_t>{msgcode::kInstantMessage});
     EXPECT_EQ(InstantMessage::Decode(*toServer[0]).m_text, Utf8ToGbk("你好"));
@@ -153,7 +153,7 @@ TEST_F(ChatDlgTest, LineWithCharactersGbkLacksIsMarkedAndGoesOnlyWhenTheUserSays
     ASSERT_EQ(view.lines.size(), 1u);
     EXPECT_EQ(view.lines[0].body, sent);  // the own display shows what the friend gets
     ASSERT_EQ(window.History().size(), 1u);
-    EXPECT_EQ(window.History()[0]->m_text, sent);
+    EXPECT_EQ(window.History()[0].m_text, sent);
     EXPECT_EQ(view.input, "");
     EXPECT_TRUE(view.marks.empty());
 
@@ -201,7 +201,7 @@ TEST_F(ChatDlgTest, LongLineIsShownAndRecordedAsTheWireCarriesIt) {
     ASSERT_EQ(view.lines.size(), 1u);
     EXPECT_EQ(view.lines[0].body, wire);
     ASSERT_EQ(window.History().size(), 1u);
-    EXPECT_EQ(window.History()[0]->m_text, wire);
+    EXPECT_EQ(window.History()[0].m_text, wire);
 }
 
 TEST_F(ChatDlgTest, SendKeysOfBothSettings) {

@@ -93,6 +93,54 @@ TEST(HistoryFile, DamagedFilesGiveWhatCouldBeReadAndAnotherSchemaNothing) {
     }
 }
 
+// The history as the chat window holds it: lines appended to what a file gave must come out as the file
+// a whole rewrite would give, and the texts read in place must stay right when the count grows its
+// long form in front of them.
+TEST(ChatHistory, AppendsAfterWhatAFileGaveAndKeepsItsTextsAcrossTheLongCount) {
+    const CHistoryFile::Records three = MakeRecords(3);
+    const std::string bytes = CHistoryFile::Store(three);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t kept;
+        CArchiveReader::Error error;
+    };
+    const Case cases[] = {
+        {"whole", bytes, 3, CArchiveReader::Error::kNone},
+        {"cut inside the third record", bytes.substr(0, bytes.size() - 2), 2, CArchiveReader::Error::kTruncated},
+        {"count in the long form", std::string("\xFF\xFF\x03\x00\x00\x00", 6) + bytes.substr(2), 3,
+         CArchiveReader::Error::kNone},
+        {"bytes after the last record", bytes + "junk", 3, CArchiveReader::Error::kNone},
+        {"cut after the count", bytes.substr(0, 2), 0, CArchiveReader::Error::kTruncated},
+        {"one byte", bytes.substr(0, 1), 0, CArchiveReader::Error::kTruncated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChatHistory history;
+        EXPECT_EQ(history.Load(std::string(c.bytes)), c.error);
+        ASSERT_EQ(history.size(), c.kept);
+        history.Add(7, "me", 1700000100, "added");
+        CHistoryFile::Records expected;
+        for (size_t i = 0; i < c.kept; ++i) expected.push_back(std::make_unique<CChatRecode>(*three[i]));
+        expected.push_back(std::make_unique<CChatRecode>(7, "me", 1700000100, "added"));
+        EXPECT_EQ(Hex(history.Bytes()), Hex(CHistoryFile::Store(expected)));
+        EXPECT_EQ(history[c.kept], (ChatRecodeView{7, "me", 1700000100, "added"}));
+    }
+
+    CChatHistory history;
+    for (int i = 0; i < 0xFFFE; ++i) history.Add(i, "n", uint32_t(i), "t" + std::to_string(i));
+    EXPECT_EQ(Hex(history.Bytes().substr(0, 2)), "FE FF ");
+    history.Add(-1, "last", 9, "the 65535th");  // the count no longer fits two bytes
+    EXPECT_EQ(Hex(history.Bytes().substr(0, 6)), "FF FF FF FF 00 00 ");
+    EXPECT_EQ(history[0], (ChatRecodeView{0, "n", 0, "t0"}));
+    EXPECT_EQ(history[0xFFFD], (ChatRecodeView{0xFFFD, "n", 0xFFFD, "t65533"}));
+    EXPECT_EQ(history[0xFFFE], (ChatRecodeView{-1, "last", 9, "the 65535th"}));
+    CChatHistory again;
+    EXPECT_EQ(again.Load(std::string(history.Bytes())), CArchiveReader::Error::kNone);
+    ASSERT_EQ(again.size(), 0xFFFFu);
+    EXPECT_EQ(again[0xFFFE], history[0xFFFE]);
+}
+
 class HistoryViewerTest : public ::testing::Test {
 protected:
     void Open(int records) {

@@ -275,7 +275,7 @@ TEST_F(ChatWindowQtTest, HistoryViewerDockedUnderTheWindowPagesSearchesAndSaves)
     viewer->SearchEdit()->setText("LINE 1");
     QTest::keyClick(viewer->SearchEdit(), Qt::Key_Return);
     ports.loop.Advance(1);
-    EXPECT_EQ(history.Records().size(), 11u);  // 1 and 10 to 19
+    EXPECT_EQ(history.RecordCount(), 11u);  // 1 and 10 to 19
     EXPECT_FALSE(shown().contains("line 2"));
 
     std::vector<int> menuItems;
@@ -326,7 +326,7 @@ TEST_F(ChatWindowQtTest, HistoryViewerDockedUnderTheWindowPagesSearchesAndSaves)
 
     Click(&View(), CChatDlg::kHistoryButton);  // a visible viewer: reloaded and hidden
     EXPECT_FALSE(viewer->isVisible());
-    EXPECT_EQ(history.Records().size(), 25u);
+    EXPECT_EQ(history.RecordCount(), 25u);
     unsetenv("TZ");
     tzset();
 }
