@@ -1,6 +1,7 @@
 # The floors: each top-level folder includes only the folders its row names (and itself). The ports are the
 # only seams that point up: a lower floor owns the interface, an upper one implements it, so no include of
 # an upper floor is ever needed below it. Folders beside the floors (tests, bench, fuzz) may include anything.
+# The build reads the same table (CMakeLists.txt includes this file): each floor's library sees only these.
 #
 #   cmake -DROOT=<source tree> -P check_floors.cmake
 #
@@ -21,12 +22,6 @@ set(ZQ_FLOORS
     "tools:frontends/qt client buddy ui/messaging ui/shell protocol transport config platform core"
     "tests:*" "bench:*" "fuzz:*")
 
-cmake_minimum_required(VERSION 3.25)
-
-if(NOT ROOT)
-    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_floors.cmake")
-endif()
-
 set(floor_names "")
 foreach(row ${ZQ_FLOORS})
     string(REGEX MATCH "^([^:]*):(.*)$" _ "${row}")
@@ -34,6 +29,16 @@ foreach(row ${ZQ_FLOORS})
     string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
     set("allowed_${CMAKE_MATCH_1}" "${CMAKE_MATCH_1};${allowed}")
 endforeach()
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    return()  # included by the build for the table
+endif()
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_floors.cmake")
+endif()
 
 # The floor a path in the tree belongs to: the longest floor name it starts with.
 function(floor_of path out)
