@@ -28,8 +28,8 @@ public:
     // The server's sender: it finishes the frame; the caller keeps it.
     virtual void SendToServer(CPackage& frame) = 0;
     // A chat line the user typed, handed to delivery.
-    virtual void SendInstantMessage(int32_t friendId, const std::string& text, int32_t red, int32_t green,
-                                    int32_t blue, int32_t height) = 0;
+    virtual void SendInstantMessage(int32_t friendId, const std::string& text, int32_t red, int32_t green, int32_t blue,
+                                    int32_t height) = 0;
 };
 
 }  // namespace zq
