@@ -60,7 +60,7 @@ void CUdpConnection::CheckHealth() {
         m_state = kStateFailed;
         return;
     }
-    if (m_sendMap.size() > kMaxMapPieces || m_receiveMap.size() > kMaxMapPieces) {
+    if (SendPieces() > kMaxMapPieces || ReceivedPieces() > kMaxMapPieces) {
         m_state = kStateBroken;
         return;
     }
@@ -68,12 +68,7 @@ void CUdpConnection::CheckHealth() {
         m_state = kStateBroken;
         return;
     }
-    for (const auto& [sequence, piece] : m_sendMap) {
-        if (piece.resendCount >= kMaxResends) {
-            m_state = kStateBroken;
-            return;
-        }
-    }
+    if (AnyResentAtLeast(kMaxResends)) m_state = kStateBroken;
 }
 
 void CUdpConnection::OnDatagram(const uint8_t* bytes, size_t length) {

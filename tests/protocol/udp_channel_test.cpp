@@ -76,7 +76,7 @@ TEST_F(UdpChannelTest, FramesAreCutIntoPiecesOf205Bytes) {
         EXPECT_EQ(joined, frame);
         for (const auto& h : Headers(datagrams)) Send(MakeDatagram(kDatagramAck, h.sequence));
         Step();
-        EXPECT_TRUE(connection->SendMap().empty()) << "every piece was acknowledged";
+        EXPECT_EQ(connection->SendPieces(), 0u) << "every piece was acknowledged";
     }
 }
 
@@ -260,10 +260,10 @@ TEST_F(UdpChannelTest, ConnectionsThatBroughtNoFrameAreCappedInNumberAndPieces) 
         stranger.SendTo(end.Port(), MakeDatagram(kDatagramData, i, 3, 400, {1, 2, 3}));
     for (uint32_t i = 2; i < 202; ++i) SendPiece(i, 1, {1, 2, 3});
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Step().lost.empty());
-    EXPECT_EQ(strangerConnection->ReceiveMap().size(), kUnprovenReceivePieces);
+    EXPECT_EQ(strangerConnection->ReceivedPieces(), kUnprovenReceivePieces);
     EXPECT_EQ(CountType(stranger.ReceiveAll(), kDatagramAck), int(kUnprovenReceivePieces));
     ASSERT_NE(end.channel.FindByHandle(proven), nullptr);
-    EXPECT_EQ(end.channel.FindByHandle(proven)->ReceiveMap().size(), 200u);
+    EXPECT_EQ(end.channel.FindByHandle(proven)->ReceivedPieces(), 200u);
 }
 
 TEST_F(UdpChannelTest, ACloseDatagramReportsTheConnectionReset) {
@@ -515,7 +515,7 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
 
     CUdpConnection* out = client.channel.OpenConnection(kLoopback, server->Port());
     out->Send(early.data(), early.size());  // not connected yet: dropped
-    EXPECT_TRUE(out->SendMap().empty());
+    EXPECT_EQ(out->SendPieces(), 0u);
     TickNews s = server->Tick(100);
     ASSERT_EQ(s.connected.size(), 1u);
     TickNews c = client.Tick(100);
@@ -530,7 +530,7 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
     EXPECT_EQ(s.frames[0].second, a);
     EXPECT_EQ(s.frames[1].second, b);
     client.Tick(200);
-    EXPECT_TRUE(out->SendMap().empty());
+    EXPECT_EQ(out->SendPieces(), 0u);
 
     const uint32_t handle = out->Handle();
     server.reset();  // the client's exit: every connected connection sends a close datagram
