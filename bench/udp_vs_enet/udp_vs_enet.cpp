@@ -1,10 +1,11 @@
 // Side by side: our reliable UDP channel and ENet's reliable packets, through the same seeded impairment
 // relay on loopback, both pumped at the same interval. Prints a table of ratios ours/ENet and, last, the
-// headline row (1 KiB frames, 0 % loss, 10 ms pump), run five times: its table row and figures are the
-// run with the median CPU ratio.
+// headline row (1 KiB frames, 0 % loss, 10 ms pump), run as interleaved pairs: its figures are the ratio of
+// each side's median, with every run, the spread and the machine's cores and load printed beside them.
 //
-// Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS]
+// Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS] [--side ours|enet]
 #include <enet/enet.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -289,7 +290,9 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     return o;
 }
 
-constexpr int kHeadlineRepeats = 5;
+// The headline row runs as pairs, ours then ENet, one pair after the other (A/B/A/B), so a change in the
+// machine's load falls on both sides alike; the figures are the medians of each side's runs.
+constexpr int kHeadlinePairs = 7;
 
 struct RowResult {
     Outcome ours, enet;
@@ -329,32 +332,64 @@ void PrintRow(const Config& c, const RowResult& row) {
     std::fflush(stdout);
 }
 
-// Lists the repeated headline runs and says whether ENet's throttle decided the CPU ratio: a run that takes
-// more than three times as long as ENet's fastest one spent that time throttled, pumped idle every interval.
-std::string HeadlineNote(const std::vector<RowResult>& rows) {
-    double fastest = 1e300;
-    for (const auto& r : rows) fastest = std::min(fastest, r.enet.lastFrameMs);
-    int throttled = 0;
-    double cleanSum = 0, throttledSum = 0;
-    std::string runs;
-    char buffer[256];
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// CPU microseconds per delivered KiB.
+double MicrosPerKib(const Outcome& o, size_t size) {
+    const double bytes = double(o.delivered) * double(size);
+    return bytes > 0 ? o.cpuSeconds * 1e6 * 1024 / bytes : 0;
+}
+
+std::string MachineState() {
+    double load[3] = {0, 0, 0};
+    const int got = getloadavg(load, 3);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "cores %u (usable %d), load %.2f %.2f %.2f",
+                  std::thread::hardware_concurrency(), usable, got > 0 ? load[0] : 0.0, got > 1 ? load[1] : 0.0,
+                  got > 2 ? load[2] : 0.0);
+    return buffer;
+}
+
+// The headline pairs: each side's runs, their medians and spread, and the ratio of each pair.
+std::string HeadlineNote(const Config& c, const std::vector<RowResult>& rows, double& cpuRatio, double& wireRatio) {
+    std::vector<double> ours, enet, pairs, wire;
     for (const auto& r : rows) {
-        const bool slow = r.enet.lastFrameMs > 3 * fastest;
-        throttled += slow;
-        (slow ? throttledSum : cleanSum) += r.cpuRatio;
-        std::snprintf(buffer, sizeof buffer, "%s%.2f (enet %.0f ms, %.3fs)", runs.empty() ? "" : ", ", r.cpuRatio,
-                      r.enet.lastFrameMs, r.enet.cpuSeconds);
-        runs += buffer;
+        ours.push_back(MicrosPerKib(r.ours, c.size));
+        enet.push_back(MicrosPerKib(r.enet, c.size));
+        pairs.push_back(r.cpuRatio);
+        wire.push_back(r.wireRatio);
     }
-    std::string note = "runs: cpu/B " + runs + "\n";
-    const int clean = int(rows.size()) - throttled;
-    if (throttled > 0 && clean > 0) {
-        std::snprintf(buffer, sizeof buffer,
-                      "note: %d of %zu ENet runs were stretched by its throttle; cpu/B is %.2f on average against "
-                      "its unthrottled runs, %.2f against the throttled ones\n",
-                      throttled, rows.size(), cleanSum / clean, throttledSum / throttled);
-        note += buffer;
+    cpuRatio = Median(enet) > 0 ? Median(ours) / Median(enet) : 0;
+    wireRatio = Median(wire);
+    std::string note;
+    char buffer[256];
+    auto list = [&](const char* name, const std::vector<double>& v, const char* format) {
+        std::string line = std::string(name) + ":";
+        for (double x : v) {
+            std::snprintf(buffer, sizeof buffer, format, x);
+            line += buffer;
+        }
+        std::snprintf(buffer, sizeof buffer, "  | median %.2f, spread %.2f to %.2f\n", Median(v),
+                      *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+        return line + buffer;
+    };
+    note += list("ours cpu us/KiB ", ours, " %6.2f");
+    note += list("enet cpu us/KiB ", enet, " %6.2f");
+    note += list("pair cpu/B      ", pairs, " %6.2f");
+    std::string times = "enet ms         :";
+    for (const auto& r : rows) {
+        std::snprintf(buffer, sizeof buffer, " %6.0f", r.enet.lastFrameMs);
+        times += buffer;
     }
+    note += times + "  (a run far above the fastest was stretched by ENet's throttle)\n";
     return note;
 }
 
@@ -363,11 +398,12 @@ std::string HeadlineNote(const std::vector<RowResult>& rows) {
 int main(int argc, char** argv) {
     size_t frameCount = 1000;
     double capSeconds = 15;
-    std::string only;
+    std::string only, side;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frameCount = size_t(std::atol(argv[i + 1]));
         if (!std::strcmp(argv[i], "--cap-seconds")) capSeconds = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        if (!std::strcmp(argv[i], "--side")) side = argv[i + 1];
     }
     if (enet_initialize() != 0) {
         std::fprintf(stderr, "enet: initialisation failed\n");
@@ -375,6 +411,7 @@ int main(int argc, char** argv) {
     }
     std::atexit(enet_deinitialize);
 
+    const std::string before = MachineState();
     const Config headline{10, 1024, 0};
     std::vector<Config> configs;
     for (int pump : {100, 10})
@@ -399,14 +436,14 @@ int main(int argc, char** argv) {
         const auto frames = MakeFrames(frameCount, c.size);
         const bool isHeadline = c.pumpMs == headline.pumpMs && c.size == headline.size && c.loss == headline.loss;
         const double cap = isHeadline ? 1e9 : capSeconds;
-        // The headline row is run several times and the run with the median CPU ratio is shown: a single
-        // run swings with whether ENet happens to throttle itself.
-        const int repeats = isHeadline ? kHeadlineRepeats : 1;
+        // The headline row runs as interleaved pairs: a single run swings with the machine's load and with
+        // whether ENet happens to throttle itself.
+        const int repeats = isHeadline ? kHeadlinePairs : 1;
         std::vector<RowResult> rows;
         for (int r = 0; r < repeats; ++r) {
             RowResult row;
-            row.ours = RunOurs(c, frames, cap);
-            row.enet = RunEnet(c, frames, cap);
+            if (side != "enet") row.ours = RunOurs(c, frames, cap);
+            if (side != "ours") row.enet = RunEnet(c, frames, cap);
             Score(c, row);
             corrupt |= row.ours.corrupt || row.enet.corrupt;
             rows.push_back(row);
@@ -419,11 +456,13 @@ int main(int argc, char** argv) {
         if (isHeadline || !only.empty()) {
             headlineCpu = median.cpuRatio;
             headlineWire = median.wireRatio;
-            if (repeats > 1) headlineNote = HeadlineNote(rows);
+            if (repeats > 1) headlineNote = HeadlineNote(c, rows, headlineCpu, headlineWire);
         }
     }
+    const std::string after = MachineState();
     std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump%s\n",
-                headlineNote.empty() ? "" : ", median of the repeated runs");
+                headlineNote.empty() ? "" : ", 7 interleaved pairs (ours, ENet, ours, ...), ratio of the medians");
+    std::printf("machine: before %s; after %s\n", before.c_str(), after.c_str());
     if (!headlineNote.empty()) std::printf("%s", headlineNote.c_str());
     std::printf("cpu_per_byte_vs_enet: %.3f\n", headlineCpu);
     std::printf("wire_bytes_vs_enet: %.3f\n", headlineWire);
