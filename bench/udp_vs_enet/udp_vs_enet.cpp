@@ -142,6 +142,7 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     sender.Start(0, elapsed());
     receiver.Start(0, elapsed());
     test::CImpairmentRelay relay(sender.LocalPort(), receiver.LocalPort(), 7 + uint32_t(c.loss));
+    relay.KeepRuns();
     auto relayThread = std::make_unique<CRelayThread>(relay);
 
     CUdpConnection* out = sender.OpenConnection("127.0.0.1", relay.PortForA());
@@ -228,6 +229,7 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
         std::exit(1);
     }
     test::CImpairmentRelay relay(BoundPort(client), BoundPort(server), 7 + uint32_t(c.loss));
+    relay.KeepRuns();
     auto relayThread = std::make_unique<CRelayThread>(relay);
     ENetAddress relayAddress{};
     enet_address_set_host(&relayAddress, "127.0.0.1");
