@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/package.h"
+#include "core/ports/held_sends.h"
 #include "platform/bsd_datagram_socket.h"
 #include "protocol/udp_channel.h"
 #include "support/impairment_relay.h"
@@ -174,9 +175,13 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     auto due = start;
     while (got.size() < frames.size()) {
         if (std::chrono::duration<double>(Clock::now() - start).count() > capSeconds) break;
-        while (next < frames.size() && out->SendWindow() + pieces <= window) {
-            out->Send(frames[next].data(), frames[next].size());
-            ++next;
+        {
+            // The frames of one pump leave together, as ENet's queued packets leave at its next service.
+            CHeldSends held(port);
+            while (next < frames.size() && out->SendWindow() + pieces <= window) {
+                out->Send(frames[next].data(), frames[next].size());
+                ++next;
+            }
         }
         uint32_t now = elapsed();
         sender.SetClock(now);
