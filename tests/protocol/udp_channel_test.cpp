@@ -101,6 +101,29 @@ TEST_F(UdpChannelTest, OutOfOrderAndDuplicatePiecesAreAckedEachTimeAndDeliveredO
     EXPECT_EQ(connection->NextExpectedNumber(), 3u);
 }
 
+TEST_F(UdpChannelTest, PiecesFarAheadWaitUntilTheStreamReachesThemAndJoinTheirFrame) {
+    // A frame numbered far beyond the pieces held so far arrives first; it is delivered in its place once
+    // every piece before it has come, however far the receiver had to slide to reach it.
+    const std::vector<uint8_t> small = MakeFrameOfLength(20), big = MakeFrameOfLength(500);  // big: 3 pieces
+    constexpr uint32_t kFar = 1500;
+    SendFrame(0, small);
+    ASSERT_EQ(Step().frames.size(), 1u);
+    SendFrame(kFar, big);
+    size_t delivered = 0;
+    std::vector<uint8_t> last;
+    for (uint32_t first = 1; first < kFar; first += 100) {
+        for (uint32_t s = first; s < std::min(first + 100, kFar); ++s) SendFrame(s, small);
+        TickNews news = Step();
+        EXPECT_TRUE(news.lost.empty());
+        delivered += news.frames.size();
+        if (!news.frames.empty()) last = news.frames.back().second;
+    }
+    EXPECT_EQ(delivered, kFar);  // the 1,499 small ones and the big one
+    EXPECT_EQ(last, big);
+    EXPECT_EQ(connection->NextExpectedNumber(), kFar + 3);
+    EXPECT_EQ(connection->ReceivedPieces(), 0u);
+}
+
 TEST_F(UdpChannelTest, UnacknowledgedPieceIsResentEveryTwoSecondsUntilTheSixtiethResendBreaks) {
     const std::vector<uint8_t> frame = MakeFrameOfLength(20);
     connection->Send(frame.data(), frame.size());
