@@ -54,8 +54,6 @@ uint32_t CReliableLink::SendWindow() const {
 
 namespace {
 constexpr size_t kMinRingSlots = 4;
-// Rings larger than this are given back once empty, so a burst does not pin its memory for the link's life.
-constexpr size_t kKeptRingSlots = 64;
 
 size_t RingSlotsFor(size_t span) {
     size_t slots = kMinRingSlots;
@@ -67,10 +65,7 @@ size_t RingSlotsFor(size_t span) {
 bool CReliableLink::QueuePieces(const uint8_t* bytes, size_t length) {
     const size_t count = PiecesFor(length);
     if (count == 0 || count > kMaxPieceCount) return false;
-    if (m_sendHeld == 0) {
-        m_sendBase = m_nextSendNumber;
-        if (m_sendRing.size() > kKeptRingSlots && count <= kKeptRingSlots) std::vector<SendPiece>().swap(m_sendRing);
-    }
+    if (m_sendHeld == 0) m_sendBase = m_nextSendNumber;
     const size_t span = size_t(m_nextSendNumber - m_sendBase) + count;
     if (span > m_sendRing.size()) {
         std::vector<SendPiece> ring(RingSlotsFor(span));
@@ -198,10 +193,6 @@ void CReliableLink::ReleaseReceived(uint32_t sequence) {
 
 void CReliableLink::AdvanceExpected(uint32_t count) {
     m_nextExpectedNumber += count;
-    if (m_receiveHeld == 0 && m_receiveOverflow.empty() && m_receiveRing.size() > kKeptRingSlots) {
-        std::vector<ReceivePiece>().swap(m_receiveRing);
-        return;
-    }
     // Numbers that waited beyond the ring move in as it slides over them.
     const size_t mask = m_receiveRing.size() - 1;
     for (auto it = m_receiveOverflow.begin();
@@ -233,6 +224,11 @@ std::unique_ptr<CPackage> CReliableLink::NextFrame() {
         return std::make_unique<CPackage>(std::move(bytes), length);
     }
     return nullptr;
+}
+
+void CReliableLink::ReleaseIdleRings() {
+    if (m_sendHeld == 0) std::vector<SendPiece>().swap(m_sendRing);
+    if (m_receiveHeld == 0 && m_receiveOverflow.empty()) std::vector<ReceivePiece>().swap(m_receiveRing);
 }
 
 size_t CReliableLink::HeldPieceBytes() const {

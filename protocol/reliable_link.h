@@ -142,6 +142,9 @@ protected:
     const SendPiece* OldestUnacknowledged() const {
         return m_sendHeld ? &m_sendRing[m_sendBase & (m_sendRing.size() - 1)] : nullptr;
     }
+    // Gives back the rings that hold nothing, so an idle link costs no piece memory; called now and then
+    // (a ring given back each time it empties would be made again for every frame).
+    void ReleaseIdleRings();
     // Whether some unacknowledged piece was resent `count` times or more.
     bool AnyResentAtLeast(uint8_t count);
 

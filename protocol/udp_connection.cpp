@@ -48,6 +48,7 @@ void CUdpConnection::Tick(uint32_t now) {
     if (uint32_t(now - m_lastKeepAlive) >= kKeepAliveIntervalMs) {
         if (CanSend()) SendControl(kDatagramKeepAlive);
         m_lastKeepAlive = now;
+        ReleaseIdleRings();
     }
     CheckHealth();
     m_clock = now;

@@ -67,6 +67,7 @@ void CUdpLink::Tick(uint32_t now) {
     if (uint32_t(now - m_lastKeepAlive) >= kKeepAliveIntervalMs) {
         if (m_state == kStateConnected) SendControl(kDatagramKeepAlive);
         m_lastKeepAlive = now;
+        ReleaseIdleRings();
     }
     CheckHealth();
 }
