@@ -278,8 +278,8 @@ void CBsdDatagramSocketPort::SendHeld() {
 
 int CBsdDatagramSocketPort::ReceiveBatch(DatagramSocket socket, unsigned want) {
     static_assert(sizeof(Control::bytes) >= CMSG_SPACE(sizeof(int)));
-    if (m_readBuffers.empty()) {
-        m_readBuffers.resize(kReadMessages * kReadBufferBytes);
+    if (!m_readBuffers) {
+        m_readBuffers.reset(new uint8_t[kReadMessages * kReadBufferBytes]);
         m_readControls.resize(kReadMessages);
     }
     want = std::min<unsigned>(want, unsigned(kReadMessages));
@@ -287,7 +287,7 @@ int CBsdDatagramSocketPort::ReceiveBatch(DatagramSocket socket, unsigned want) {
     m_vectors.resize(std::max<size_t>(m_vectors.size(), want));
     m_peers.resize(std::max<size_t>(m_peers.size(), want));
     for (unsigned i = 0; i < want; ++i) {
-        m_vectors[i].iov_base = m_readBuffers.data() + size_t(i) * kReadBufferBytes;
+        m_vectors[i].iov_base = m_readBuffers.get() + size_t(i) * kReadBufferBytes;
         m_vectors[i].iov_len = kReadBufferBytes;
         msghdr& m = m_messages[i].msg_hdr;
         m = msghdr{};
@@ -319,7 +319,7 @@ int CBsdDatagramSocketPort::SplitMessage(size_t i, DatagramSlot* slots, int room
     }
     const size_t total = m_messages[i].msg_len;
     const size_t stored = std::min(total, kReadBufferBytes);
-    const uint8_t* bytes = m_readBuffers.data() + i * kReadBufferBytes;
+    const uint8_t* bytes = m_readBuffers.get() + i * kReadBufferBytes;
     // A joined read carries the size of its datagrams, all alike but the last, which may be shorter.
     size_t segment = 0;
     for (const cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&m), const_cast<cmsghdr*>(c))) {

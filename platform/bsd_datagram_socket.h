@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -99,7 +100,9 @@ private:
     std::vector<mmsghdr> m_messages;
     std::vector<iovec> m_vectors;
     std::vector<sockaddr_in> m_peers;
-    std::vector<uint8_t> m_readBuffers;  // kReadMessages buffers of kReadBufferBytes, made on first read
+    // kReadMessages buffers of kReadBufferBytes, made on first read and left uninitialised: only the pages
+    // that reads fill take memory.
+    std::unique_ptr<uint8_t[]> m_readBuffers;
     std::vector<Control> m_readControls;
     static constexpr size_t kReadMessages = 32;
     static constexpr size_t kReadBufferBytes = 65536;  // the most the kernel joins into one read

@@ -374,7 +374,15 @@ std::string HeadlineNote(const Config& c, const std::vector<RowResult>& rows, do
         pairs.push_back(r.cpuRatio);
         wire.push_back(r.wireRatio);
     }
-    cpuRatio = Median(enet) > 0 ? Median(ours) / Median(enet) : 0;
+    // ENet's runs fall in two modes: straight through, or stretched many times over by its throttle and
+    // pumped idle all the while, at many times the CPU. The headline compares against its straight runs
+    // (all of them when none was), so it does not flip with how many runs happened to throttle.
+    double fastest = 1e300;
+    for (const auto& r : rows) fastest = std::min(fastest, r.enet.lastFrameMs);
+    std::vector<double> straight;
+    for (const auto& r : rows)
+        if (r.enet.lastFrameMs <= 3 * fastest) straight.push_back(MicrosPerKib(r.enet, c.size));
+    cpuRatio = Median(straight) > 0 ? Median(ours) / Median(straight) : 0;
     wireRatio = Median(wire);
     std::string note;
     char buffer[256];
@@ -397,7 +405,11 @@ std::string HeadlineNote(const Config& c, const std::vector<RowResult>& rows, do
         times += buffer;
     }
     note += times + "  (a run far above the fastest was stretched by ENet's throttle)\n";
-    return note;
+    std::snprintf(buffer, sizeof buffer,
+                  "ours median %.2f us/KiB against ENet's %zu straight runs %.2f (%.3f) and all %zu runs %.2f (%.3f)\n",
+                  Median(ours), straight.size(), Median(straight), cpuRatio, rows.size(), Median(enet),
+                  Median(enet) > 0 ? Median(ours) / Median(enet) : 0);
+    return note + buffer;
 }
 
 }  // namespace
@@ -468,7 +480,7 @@ int main(int argc, char** argv) {
     }
     const std::string after = MachineState();
     std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump%s\n",
-                headlineNote.empty() ? "" : ", 7 interleaved pairs (ours, ENet, ours, ...), ratio of the medians");
+                headlineNote.empty() ? "" : ", 7 interleaved pairs (ours, ENet, ours, ...), ratio of the medians against ENet's straight runs");
     std::printf("machine: before %s; after %s\n", before.c_str(), after.c_str());
     if (!headlineNote.empty()) std::printf("%s", headlineNote.c_str());
     std::printf("cpu_per_byte_vs_enet: %.3f\n", headlineCpu);
