@@ -52,6 +52,9 @@ DatagramSocket CBsdDatagramSocketPort::Open(uint16_t port) {
     if (fd < 0) return kNoSocket;
     const int size = kReceiveBufferBytes;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);  // best effort: the system may cap it
+    // Runs of datagrams from one source may come as one read (best effort: an old kernel refuses it).
+    const int join = 1;
+    ::setsockopt(fd, SOL_UDP, UDP_GRO, &join, sizeof join);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -273,36 +276,101 @@ void CBsdDatagramSocketPort::SendHeld() {
     KeepOnly(keep);
 }
 
+int CBsdDatagramSocketPort::ReceiveBatch(DatagramSocket socket, unsigned want) {
+    static_assert(sizeof(Control::bytes) >= CMSG_SPACE(sizeof(int)));
+    if (!m_readBuffers) {
+        m_readBuffers.reset(new uint8_t[kReadMessages * kReadBufferBytes]);
+        m_readControls.resize(kReadMessages);
+    }
+    want = std::min<unsigned>(want, unsigned(kReadMessages));
+    m_messages.resize(std::max<size_t>(m_messages.size(), want));
+    m_vectors.resize(std::max<size_t>(m_vectors.size(), want));
+    m_peers.resize(std::max<size_t>(m_peers.size(), want));
+    for (unsigned i = 0; i < want; ++i) {
+        m_vectors[i].iov_base = m_readBuffers.get() + size_t(i) * kReadBufferBytes;
+        m_vectors[i].iov_len = kReadBufferBytes;
+        msghdr& m = m_messages[i].msg_hdr;
+        m = msghdr{};
+        m.msg_name = &m_peers[i];
+        m.msg_namelen = sizeof(sockaddr_in);
+        m.msg_iov = &m_vectors[i];
+        m.msg_iovlen = 1;
+        m.msg_control = m_readControls[i].bytes;
+        m.msg_controllen = sizeof m_readControls[i].bytes;
+    }
+    int got;
+    do {
+        // MSG_TRUNC reports the full length of a datagram longer than its buffer.
+        got = ::recvmmsg(socket, m_messages.data(), want, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int CBsdDatagramSocketPort::SplitMessage(size_t i, DatagramSlot* slots, int room, std::deque<Pending>& pending) {
+    const msghdr& m = m_messages[i].msg_hdr;
+    const sockaddr_in& from = m_peers[i];
+    if (m.msg_namelen < sizeof(sockaddr_in) || from.sin_family != AF_INET) {
+        if (room > 0) {
+            slots[0].length = -1;
+            return 1;
+        }
+        pending.push_back({{}, -1, {}, 0});
+        return 0;
+    }
+    const size_t total = m_messages[i].msg_len;
+    const size_t stored = std::min(total, kReadBufferBytes);
+    const uint8_t* bytes = m_readBuffers.get() + i * kReadBufferBytes;
+    // A joined read carries the size of its datagrams, all alike but the last, which may be shorter.
+    size_t segment = 0;
+    for (const cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&m), const_cast<cmsghdr*>(c))) {
+        if (c->cmsg_level == SOL_UDP && c->cmsg_type == UDP_GRO) {
+            int size = 0;
+            std::memcpy(&size, CMSG_DATA(c), sizeof size);
+            if (size > 0) segment = size_t(size);
+        }
+    }
+    if (segment == 0 || segment >= total) segment = total;
+    char address[16];
+    AddressText(from.sin_addr.s_addr, address);
+    const int port = ntohs(from.sin_port);
+    int used = 0;
+    for (size_t offset = 0; offset < total || (total == 0 && offset == 0); offset += segment ? segment : 1) {
+        const size_t length = std::min(segment, total - offset);
+        const size_t have = offset < stored ? std::min(length, stored - offset) : 0;
+        if (used < room) {
+            DatagramSlot& slot = slots[used++];
+            std::memcpy(slot.buffer, bytes + offset, std::min(have, slot.capacity));
+            slot.length = long(length);
+            std::memcpy(slot.address, address, sizeof address);
+            slot.port = port;
+        } else {
+            Pending p;
+            p.bytes.assign(bytes + offset, bytes + offset + have);
+            p.length = long(length);
+            std::memcpy(p.address, address, sizeof address);
+            p.port = port;
+            pending.push_back(std::move(p));
+        }
+        if (total == 0) break;
+    }
+    return used;
+}
+
 bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
     if (socket < 0) return false;
-    Pending& p = m_pending[socket];
-    if (p.waiting) return true;
-    // Room for anything the channel accepts and enough to tell an overlong datagram by its length.
-    uint8_t buffer[2048];
+    std::deque<Pending>& pending = m_pending[socket];
+    if (!pending.empty()) return true;
     // Each error report (ICMP) consumes one read and may hide a datagram behind it; a few in a row are
     // allowed for, and an error that persists (a closed descriptor) ends the test.
     for (int attempt = 0; attempt < kReadErrorsPerCall; ++attempt) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        ssize_t n;
-        do {
-            // MSG_TRUNC reports the full length of a datagram longer than the buffer, so the caller can
-            // refuse it.
-            n = ::recvfrom(socket, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&from), &fromLength);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
+        const int got = ReceiveBatch(socket, 1);
+        if (got < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
             continue;
         }
-        if (from.sin_family != AF_INET) continue;
-        p.waiting = true;
-        p.length = long(n);
-        p.bytes.assign(buffer, buffer + std::min<size_t>(size_t(n), sizeof buffer));
-        char text[16];
-        AddressText(from.sin_addr.s_addr, text);
-        p.address = text;
-        p.port = ntohs(from.sin_port);
+        if (got == 0) return false;
+        if (m_messages[0].msg_hdr.msg_namelen < sizeof(sockaddr_in) || m_peers[0].sin_family != AF_INET) continue;
+        SplitMessage(0, nullptr, 0, pending);
         return true;
     }
     return false;
@@ -311,65 +379,41 @@ bool CBsdDatagramSocketPort::Waiting(DatagramSocket socket) {
 long CBsdDatagramSocketPort::Read(DatagramSocket socket, uint8_t* buffer, size_t capacity, std::string& address,
                                   int& port) {
     if (!Waiting(socket)) return -1;
-    Pending& p = m_pending[socket];
+    std::deque<Pending>& pending = m_pending[socket];
+    const Pending& p = pending.front();
     const size_t n = std::min(capacity, p.bytes.size());
     std::copy(p.bytes.begin(), p.bytes.begin() + long(n), buffer);
     address = p.address;
     port = p.port;
-    p.waiting = false;
-    return p.length;
+    const long length = p.length;
+    pending.pop_front();
+    return length;
 }
 
 int CBsdDatagramSocketPort::ReadMany(DatagramSocket socket, DatagramSlot* slots, int count) {
     if (socket < 0 || count <= 0) return 0;
+    std::deque<Pending>& pending = m_pending[socket];
     int filled = 0;
-    // A datagram that a readiness test already took comes first.
-    auto pending = m_pending.find(socket);
-    if (pending != m_pending.end() && pending->second.waiting) {
-        std::string address;
+    // Datagrams that an earlier read or a readiness test already took come first.
+    while (filled < count && !pending.empty()) {
+        const Pending& p = pending.front();
         DatagramSlot& slot = slots[filled++];
-        slot.length = Read(socket, slot.buffer, slot.capacity, address, slot.port);
-        const size_t copied = address.copy(slot.address, sizeof slot.address - 1);
-        slot.address[copied] = '\0';
+        std::memcpy(slot.buffer, p.bytes.data(), std::min(p.bytes.size(), slot.capacity));
+        slot.length = p.length;
+        std::memcpy(slot.address, p.address, sizeof p.address);
+        slot.port = p.port;
+        pending.pop_front();
     }
-    const size_t room = size_t(count - filled);
-    m_messages.resize(std::max(m_messages.size(), room));
-    m_vectors.resize(std::max(m_vectors.size(), room));
-    m_peers.resize(std::max(m_peers.size(), room));
     // Each error report (ICMP) that a call consumes ends it early; a few in a row are allowed for.
     for (int errors = 0; filled < count && errors < kReadErrorsPerCall;) {
-        const unsigned want = unsigned(count - filled);
-        for (unsigned i = 0; i < want; ++i) {
-            DatagramSlot& slot = slots[filled + int(i)];
-            m_vectors[i].iov_base = slot.buffer;
-            m_vectors[i].iov_len = slot.capacity;
-            msghdr& m = m_messages[i].msg_hdr;
-            m = msghdr{};
-            m.msg_name = &m_peers[i];
-            m.msg_namelen = sizeof(sockaddr_in);
-            m.msg_iov = &m_vectors[i];
-            m.msg_iovlen = 1;
-        }
-        // MSG_TRUNC reports the full length of a datagram longer than its buffer, so the caller can refuse it.
-        const int got = ::recvmmsg(socket, m_messages.data(), want, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        const unsigned want = std::min<unsigned>(unsigned(count - filled), unsigned(kReadMessages));
+        const int got = ReceiveBatch(socket, want);
         if (got < 0) {
-            if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
             ++errors;
             continue;
         }
-        for (int i = 0; i < got; ++i) {
-            DatagramSlot& slot = slots[filled + i];
-            const sockaddr_in& from = m_peers[size_t(i)];
-            if (m_messages[size_t(i)].msg_hdr.msg_namelen < sizeof(sockaddr_in) || from.sin_family != AF_INET) {
-                slot.length = -1;
-                continue;
-            }
-            slot.length = long(m_messages[size_t(i)].msg_len);
-            AddressText(from.sin_addr.s_addr, slot.address);
-            slot.port = ntohs(from.sin_port);
-        }
-        filled += got;
+        for (int i = 0; i < got; ++i) filled += SplitMessage(size_t(i), slots + filled, count - filled, pending);
         if (unsigned(got) < want) break;  // none waits any more
     }
     return filled;

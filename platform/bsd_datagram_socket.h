@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,16 +53,20 @@ private:
     // Dotted text to an IPv4 address; remembers the last one, as a channel mostly talks to one peer.
     bool Resolve(const std::string& address, uint32_t& networkOrder);
 
-    // The readiness test is a non-blocking read: what it finds waits here for Read, so each datagram
-    // costs one system call instead of a poll and a read.
+    // Sockets take datagrams the kernel joined on the way in (UDP_GRO): one read brings a run of
+    // datagrams from one source, which are handed out one by one. What a read brought and the caller had
+    // no room for waits here, in order, and so does what the readiness test read.
     struct Pending {
-        bool waiting = false;
         std::vector<uint8_t> bytes;
         long length = 0;  // the datagram's full length
-        std::string address;
+        char address[16] = {};
         int port = 0;
     };
-    std::unordered_map<DatagramSocket, Pending> m_pending;
+    std::unordered_map<DatagramSocket, std::deque<Pending>> m_pending;
+    // Reads up to `want` messages into the read buffers; returns how many, or -1 with errno set.
+    int ReceiveBatch(DatagramSocket socket, unsigned want);
+    // Message `i` of the last batch as datagrams: into `slots` while `room` lasts, the rest into `pending`.
+    int SplitMessage(size_t i, DatagramSlot* slots, int room, std::deque<Pending>& pending);
 
     // A send queued while held; its bytes sit in m_heldBytes.
     struct Held {
@@ -94,6 +100,12 @@ private:
     std::vector<mmsghdr> m_messages;
     std::vector<iovec> m_vectors;
     std::vector<sockaddr_in> m_peers;
+    // kReadMessages buffers of kReadBufferBytes, made on first read and left uninitialised: only the pages
+    // that reads fill take memory.
+    std::unique_ptr<uint8_t[]> m_readBuffers;
+    std::vector<Control> m_readControls;
+    static constexpr size_t kReadMessages = 32;
+    static constexpr size_t kReadBufferBytes = 65536;  // the most the kernel joins into one read
 };
 
 }  // namespace zq

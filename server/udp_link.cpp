@@ -32,7 +32,7 @@ void CUdpLink::SendFrame(const uint8_t* frame, size_t length) {
     if (!QueuePieces(frame, length)) return;
     SendDuePieces();
     // A receiver that stops acknowledging cannot hold more than this: the connection breaks instead.
-    if (m_sendMap.size() > PieceBudget()) {
+    if (SendPieces() > PieceBudget()) {
         m_state = kStateBroken;
         m_front.LinkBroke(*this);
         return;
@@ -47,15 +47,14 @@ bool CUdpLink::OnDatagram(const uint8_t* bytes, size_t length) {
     if (header.type == kDatagramData) SendControl(kDatagramAck, header.sequence);
     m_lastReceive = m_clock;
     if (header.type == kDatagramAck) {
-        const size_t before = m_sendMap.size();
-        AcknowledgePiece(header.sequence);
-        if (m_sendMap.size() != before && m_onRoom) m_onRoom(*this);
+        if (AcknowledgePiece(header.sequence) && m_onRoom) m_onRoom(*this);
         return false;
     }
     if (header.type != kDatagramData) return false;
     m_dataReceived = true;
-    AcceptPiece(header, bytes, length);
-    if (m_receiveMap.size() > PieceBudget()) m_state = kStateBroken;
+    // A link that may hold only a few pieces keeps a small ring; the rest wait in the overflow map.
+    AcceptPiece(header, bytes, length, PieceBudget() < kMaxMapPieces ? 16 : kReceiveRingSlots);
+    if (ReceivedPieces() > PieceBudget()) m_state = kStateBroken;
     return true;
 }
 
@@ -68,19 +67,21 @@ void CUdpLink::Tick(uint32_t now) {
     if (uint32_t(now - m_lastKeepAlive) >= kKeepAliveIntervalMs) {
         if (m_state == kStateConnected) SendControl(kDatagramKeepAlive);
         m_lastKeepAlive = now;
+        ReleaseIdleRings();
     }
     CheckHealth();
 }
 
 void CUdpLink::CheckHealth() {
     if (m_state != kStateConnected) return;
-    if (m_sendMap.size() > PieceBudget() || m_receiveMap.size() > PieceBudget() ||
+    if (SendPieces() > PieceBudget() || ReceivedPieces() > PieceBudget() ||
         uint32_t(m_clock - m_lastAlive) > kSilenceLimitMs) {
         m_state = kStateBroken;
         return;
     }
     // Pieces are resent oldest first, so the oldest carries the highest resend count.
-    if (!m_sendMap.empty() && m_sendMap.begin()->second.resendCount >= kMaxResends) m_state = kStateBroken;
+    const SendPiece* oldest = OldestUnacknowledged();
+    if (oldest && oldest->resendCount >= kMaxResends) m_state = kStateBroken;
 }
 
 uint32_t CUdpLink::NextDue() const {
@@ -89,7 +90,7 @@ uint32_t CUdpLink::NextDue() const {
         if (int32_t(t - due) < 0) due = t;
     };
     sooner(m_lastAlive + kSilenceLimitMs + 1);
-    if (!m_sendMap.empty()) sooner(m_lastFlush + kFlushIntervalMs);
+    if (SendPieces() > 0) sooner(m_lastFlush + kFlushIntervalMs);
     return due;
 }
 
@@ -104,7 +105,8 @@ size_t CUdpLink::SendRoom() const {
 
 bool CUdpLink::Delivered(uint64_t mark) const {
     // Pieces leave the send map only through their ack, so everything below the lowest one left is acknowledged.
-    return m_sendMap.empty() || int32_t(m_sendMap.begin()->first - uint32_t(mark)) >= 0;
+    const SendPiece* oldest = OldestUnacknowledged();
+    return !oldest || int32_t(oldest->sequence - uint32_t(mark)) >= 0;
 }
 
 bool CUdpLink::IsCopyOfOpening(uint32_t now, const uint8_t* connect) const {
@@ -118,13 +120,11 @@ bool CUdpLink::Healthy() const {
     if (m_userId == 0 || m_state != kStateConnected || m_closing) return false;
     // Heard from within two keep-alive intervals, and nothing of ours waits for a second send.
     if (uint32_t(m_clock - m_lastAlive) > 2 * kKeepAliveIntervalMs) return false;
-    return m_sendMap.empty() || m_sendMap.begin()->second.resendCount == 0;
+    const SendPiece* oldest = OldestUnacknowledged();
+    return !oldest || oldest->resendCount == 0;
 }
 
-size_t CUdpLink::HeldBytes() const {
-    constexpr size_t kNode = 48;  // a map node's own bookkeeping, roughly
-    return m_sendMap.size() * (sizeof(SendPiece) + kNode) + m_receiveMap.size() * (sizeof(ReceivePiece) + kNode);
-}
+size_t CUdpLink::HeldBytes() const { return HeldPieceBytes(); }
 
 void CUdpLink::Close() {
     if (m_closing) return;

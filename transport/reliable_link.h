@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/package.h"
 
@@ -61,11 +62,12 @@ struct SendPiece {
     uint16_t pieceCount = 0;
     uint32_t lastSendTime = 0;  // 0 while never sent
     uint8_t resendCount = 0;
+    bool held = false;          // a slot of the send ring that holds an unacknowledged piece
     uint16_t payloadLength = 0;
-    uint8_t payload[kPiecePayload] = {};
     uint8_t datagram[kMaxDataDatagram] = {};  // header and payload, ready to send
 
     size_t DatagramLength() const { return kDatagramHeaderSize + payloadLength; }
+    const uint8_t* Payload() const { return datagram + kDatagramHeaderSize; }
 };
 
 // A piece received and not yet delivered.
@@ -73,8 +75,13 @@ struct ReceivePiece {
     uint32_t sequence = 0;
     uint16_t pieceCount = 0;
     uint16_t payloadLength = 0;
+    bool held = false;  // a slot of the receive ring that holds a piece
     uint8_t payload[kPiecePayload] = {};
 };
+
+// Slots the receive ring may grow to: more than either side holds before the connection breaks. Pieces
+// numbered beyond it wait in a map (only a sender far off the rules puts any there).
+inline constexpr size_t kReceiveRingSlots = 1024;
 
 // The sequencing part of a connection: remote endpoint, state, clocks, the numbered pieces in flight and
 // the pieces waiting for delivery. It sends nothing itself (CUdpConnection does).
@@ -96,8 +103,12 @@ public:
     uint32_t Clock() const { return m_clock; }
     uint32_t NextSendNumber() const { return m_nextSendNumber; }
     uint32_t NextExpectedNumber() const { return m_nextExpectedNumber; }
-    const std::map<uint32_t, SendPiece>& SendMap() const { return m_sendMap; }
-    const std::map<uint32_t, ReceivePiece>& ReceiveMap() const { return m_receiveMap; }
+    // Pieces sent and not yet acknowledged.
+    size_t SendPieces() const { return m_sendHeld; }
+    // Pieces received and not yet delivered.
+    size_t ReceivedPieces() const { return m_receiveHeld + m_receiveOverflow.size(); }
+    // Heap the pieces take, slots of the rings included.
+    size_t HeldPieceBytes() const;
 
     // Pieces between the oldest unacknowledged one and the next to be numbered. The receiver may hold these
     // plus the acknowledged pieces of the frame in which the oldest one sits, so a sender that keeps this,
@@ -119,9 +130,30 @@ protected:
     // Calls send(piece) for every due piece in sequence order, stamping it with the clock first.
     template <typename SendFn>
     void ForEachDuePiece(SendFn&& send);
-    void AcknowledgePiece(uint32_t sequence) { m_sendMap.erase(sequence); }
-    // Files a data piece unless it is malformed, a duplicate or already delivered.
-    void AcceptPiece(const DatagramHeader& header, const uint8_t* datagram, size_t length);
+    // False when the piece was not waiting (a duplicate ack, or one for a number never sent).
+    bool AcknowledgePiece(uint32_t sequence);
+    // Files a data piece unless it is malformed, a duplicate or already delivered. The receive ring grows
+    // to at most `ringSlots` (a power of two); a link that may hold only a few pieces keeps it small.
+    void AcceptPiece(const DatagramHeader& header, const uint8_t* datagram, size_t length,
+                     size_t ringSlots = kReceiveRingSlots);
+    // A received piece waiting for delivery, or none.
+    const ReceivePiece* FindReceived(uint32_t sequence) const;
+    // The oldest unacknowledged piece, or none. Pieces are resent oldest first.
+    const SendPiece* OldestUnacknowledged() const {
+        return m_sendHeld ? &m_sendRing[m_sendBase & (m_sendRing.size() - 1)] : nullptr;
+    }
+    // Gives back the rings that hold nothing, so an idle link costs no piece memory; called now and then
+    // (a ring given back each time it empties would be made again for every frame).
+    void ReleaseIdleRings();
+    // Whether some unacknowledged piece was resent `count` times or more.
+    bool AnyResentAtLeast(uint8_t count);
+
+private:
+    void ReleaseReceived(uint32_t sequence);
+    // Moves the next expected number on by `count` delivered pieces.
+    void AdvanceExpected(uint32_t count);
+
+protected:
 
     char m_remoteAddress[16] = {};
     int32_t m_remotePort = 0;
@@ -132,8 +164,18 @@ protected:
     uint32_t m_clock = 0;
     uint32_t m_nextSendNumber = 0;
     uint32_t m_nextExpectedNumber = 0;
-    std::map<uint32_t, SendPiece> m_sendMap;
-    std::map<uint32_t, ReceivePiece> m_receiveMap;
+    // Unacknowledged pieces by number: those from m_sendBase up to m_nextSendNumber sit in the ring
+    // (a power of two of slots, grown as the window grows), each at its number modulo the ring's size.
+    std::vector<SendPiece> m_sendRing;
+    uint32_t m_sendBase = 0;  // the oldest unacknowledged piece while any is held
+    size_t m_sendHeld = 0;
+    // At least the highest resend count of a held piece; looked at closely only when it reaches a limit.
+    uint8_t m_resendPeak = 0;
+    // Received pieces from m_nextExpectedNumber on, at their number modulo the ring's size; numbers beyond
+    // the ring wait in the overflow map until the ring reaches them.
+    std::vector<ReceivePiece> m_receiveRing;
+    size_t m_receiveHeld = 0;
+    std::map<uint32_t, ReceivePiece> m_receiveOverflow;
     // Bookkeeping of ForEachDuePiece: pieces numbered from m_unsentFrom on may be unsent; every stamp of
     // the others is at or after m_oldestStamp.
     uint32_t m_unsentFrom = 0;
@@ -151,6 +193,7 @@ void CReliableLink::ForEachDuePiece(SendFn&& send) {
         } else if (int32_t(m_clock - piece.lastSendTime) >= int32_t(kResendIntervalMs)) {  // a stamp of 1 at clock 0 is not due
             piece.lastSendTime = stamp;
             ++piece.resendCount;
+            if (piece.resendCount > m_resendPeak) m_resendPeak = piece.resendCount;
         } else {
             return;
         }
@@ -159,15 +202,26 @@ void CReliableLink::ForEachDuePiece(SendFn&& send) {
     // Every piece below m_unsentFrom was stamped no earlier than m_oldestStamp: while that is less than a
     // resend interval ago, only the pieces queued since can be due, and a full walk of a window of hundreds
     // of pieces per frame sent is spared.
+    if (m_sendHeld == 0) {
+        m_unsentFrom = m_nextSendNumber;
+        return;
+    }
+    const size_t mask = m_sendRing.size() - 1;
     const int32_t sinceOldest = int32_t(m_clock - m_oldestStamp);
     if (sinceOldest >= 0 && sinceOldest < int32_t(kResendIntervalMs) && m_unsentFrom <= m_nextSendNumber) {
-        for (auto it = m_sendMap.lower_bound(m_unsentFrom); it != m_sendMap.end(); ++it) sendIfDue(it->second);
+        const uint32_t from = int32_t(m_unsentFrom - m_sendBase) > 0 ? m_unsentFrom : m_sendBase;
+        for (uint32_t s = from; s != m_nextSendNumber; ++s) {
+            SendPiece& piece = m_sendRing[s & mask];
+            if (piece.held) sendIfDue(piece);
+        }
         if (int32_t(stamp - m_oldestStamp) < 0) m_oldestStamp = stamp;
         m_unsentFrom = m_nextSendNumber;
         return;
     }
     int32_t oldestAge = 0;
-    for (auto& [sequence, piece] : m_sendMap) {
+    for (uint32_t s = m_sendBase; s != m_nextSendNumber; ++s) {
+        SendPiece& piece = m_sendRing[s & mask];
+        if (!piece.held) continue;
         sendIfDue(piece);
         oldestAge = std::max(oldestAge, int32_t(m_clock - piece.lastSendTime));
     }

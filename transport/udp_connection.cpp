@@ -48,6 +48,7 @@ void CUdpConnection::Tick(uint32_t now) {
     if (uint32_t(now - m_lastKeepAlive) >= kKeepAliveIntervalMs) {
         if (CanSend()) SendControl(kDatagramKeepAlive);
         m_lastKeepAlive = now;
+        ReleaseIdleRings();
     }
     CheckHealth();
     m_clock = now;
@@ -60,7 +61,7 @@ void CUdpConnection::CheckHealth() {
         m_state = kStateFailed;
         return;
     }
-    if (m_sendMap.size() > kMaxMapPieces || m_receiveMap.size() > kMaxMapPieces) {
+    if (SendPieces() > kMaxMapPieces || ReceivedPieces() > kMaxMapPieces) {
         m_state = kStateBroken;
         return;
     }
@@ -68,12 +69,7 @@ void CUdpConnection::CheckHealth() {
         m_state = kStateBroken;
         return;
     }
-    for (const auto& [sequence, piece] : m_sendMap) {
-        if (piece.resendCount >= kMaxResends) {
-            m_state = kStateBroken;
-            return;
-        }
-    }
+    if (AnyResentAtLeast(kMaxResends)) m_state = kStateBroken;
 }
 
 void CUdpConnection::OnDatagram(const uint8_t* bytes, size_t length) {

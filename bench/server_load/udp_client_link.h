@@ -38,7 +38,7 @@ public:
     // Resends what is due; cheap when nothing is in flight.
     template <typename Emit>
     void Flush(Emit&& emit) {
-        if (m_state != kStateConnected || m_sendMap.empty()) return;
+        if (m_state != kStateConnected || SendPieces() == 0) return;
         ForEachDuePiece([&](SendPiece& piece) { emit(piece.datagram, piece.DatagramLength()); });
     }
 

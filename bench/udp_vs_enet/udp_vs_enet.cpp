@@ -1,10 +1,11 @@
 // Side by side: our reliable UDP channel and ENet's reliable packets, through the same seeded impairment
 // relay on loopback, both pumped at the same interval. Prints a table of ratios ours/ENet and, last, the
-// headline row (1 KiB frames, 0 % loss, 10 ms pump), run five times: its table row and figures are the
-// run with the median CPU ratio.
+// headline row (1 KiB frames, 0 % loss, 10 ms pump), run as interleaved pairs: its figures are the ratio of
+// each side's median, with every run, the spread and the machine's cores and load printed beside them.
 //
-// Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS]
+// Usage: udp_vs_enet [--frames N] [--cap-seconds S] [--only PUMP,SIZE,LOSS] [--side ours|enet]
 #include <enet/enet.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 
 #include "bench/headline.h"
 #include "core/package.h"
+#include "core/ports/held_sends.h"
 #include "platform/bsd_datagram_socket.h"
 #include "transport/udp_channel.h"
 #include "support/impairment_relay.h"
@@ -142,6 +144,7 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     sender.Start(0, elapsed());
     receiver.Start(0, elapsed());
     test::CImpairmentRelay relay(sender.LocalPort(), receiver.LocalPort(), 7 + uint32_t(c.loss));
+    relay.KeepRuns();
     auto relayThread = std::make_unique<CRelayThread>(relay);
 
     CUdpConnection* out = sender.OpenConnection("127.0.0.1", relay.PortForA());
@@ -155,6 +158,23 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     }
     if (!accepted || out->State() != kStateConnected) {
         std::fprintf(stderr, "ours: handshake failed\n");
+        std::exit(1);
+    }
+    // A peer greets first: an accepted connection takes only a few pieces until its first whole frame.
+    CPackage greeting(13, 16);
+    const uint8_t* greetingBytes = greeting.Finish();
+    out->Send(greetingBytes, greeting.Length());
+    bool greeted = false;
+    for (int i = 0; i < 1000 && !greeted; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sender.SetClock(elapsed());
+        sender.Poll(elapsed());
+        receiver.SetClock(elapsed());
+        for (CUdpConnection* connection : receiver.Poll(elapsed()).holdingData)
+            while (connection->NextFrame()) greeted = true;
+    }
+    if (!greeted) {
+        std::fprintf(stderr, "ours: greeting lost\n");
         std::exit(1);
     }
     relayThread->Stop();
@@ -173,9 +193,13 @@ Outcome RunOurs(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     auto due = start;
     while (got.size() < frames.size()) {
         if (std::chrono::duration<double>(Clock::now() - start).count() > capSeconds) break;
-        while (next < frames.size() && out->SendWindow() + pieces <= window) {
-            out->Send(frames[next].data(), frames[next].size());
-            ++next;
+        {
+            // The frames of one pump leave together, as ENet's queued packets leave at its next service.
+            CHeldSends held(port);
+            while (next < frames.size() && out->SendWindow() + pieces <= window) {
+                out->Send(frames[next].data(), frames[next].size());
+                ++next;
+            }
         }
         uint32_t now = elapsed();
         sender.SetClock(now);
@@ -228,6 +252,7 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
         std::exit(1);
     }
     test::CImpairmentRelay relay(BoundPort(client), BoundPort(server), 7 + uint32_t(c.loss));
+    relay.KeepRuns();
     auto relayThread = std::make_unique<CRelayThread>(relay);
     ENetAddress relayAddress{};
     enet_address_set_host(&relayAddress, "127.0.0.1");
@@ -290,7 +315,9 @@ Outcome RunEnet(const Config& c, const std::vector<std::vector<uint8_t>>& frames
     return o;
 }
 
-constexpr int kHeadlineRepeats = 5;
+// The headline row runs as pairs, ours then ENet, one pair after the other (A/B/A/B), so a change in the
+// machine's load falls on both sides alike; the figures are the medians of each side's runs.
+constexpr int kHeadlinePairs = 7;
 
 struct RowResult {
     Outcome ours, enet;
@@ -330,33 +357,77 @@ void PrintRow(const Config& c, const RowResult& row) {
     std::fflush(stdout);
 }
 
-// Lists the repeated headline runs and says whether ENet's throttle decided the CPU ratio: a run that takes
-// more than three times as long as ENet's fastest one spent that time throttled, pumped idle every interval.
-std::string HeadlineNote(const std::vector<RowResult>& rows) {
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// CPU microseconds per delivered KiB.
+double MicrosPerKib(const Outcome& o, size_t size) {
+    const double bytes = double(o.delivered) * double(size);
+    return bytes > 0 ? o.cpuSeconds * 1e6 * 1024 / bytes : 0;
+}
+
+std::string MachineState() {
+    double load[3] = {0, 0, 0};
+    const int got = getloadavg(load, 3);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "cores %u (usable %d), load %.2f %.2f %.2f",
+                  std::thread::hardware_concurrency(), usable, got > 0 ? load[0] : 0.0, got > 1 ? load[1] : 0.0,
+                  got > 2 ? load[2] : 0.0);
+    return buffer;
+}
+
+// The headline pairs: each side's runs, their medians and spread, and the ratio of each pair.
+std::string HeadlineNote(const Config& c, const std::vector<RowResult>& rows, double& cpuRatio, double& wireRatio) {
+    std::vector<double> ours, enet, pairs, wire;
+    for (const auto& r : rows) {
+        ours.push_back(MicrosPerKib(r.ours, c.size));
+        enet.push_back(MicrosPerKib(r.enet, c.size));
+        pairs.push_back(r.cpuRatio);
+        wire.push_back(r.wireRatio);
+    }
+    // ENet's runs fall in two modes: straight through, or stretched many times over by its throttle and
+    // pumped idle all the while, at many times the CPU. The headline compares against its straight runs
+    // (all of them when none was), so it does not flip with how many runs happened to throttle.
     double fastest = 1e300;
     for (const auto& r : rows) fastest = std::min(fastest, r.enet.lastFrameMs);
-    int throttled = 0;
-    double cleanSum = 0, throttledSum = 0;
-    std::string runs;
+    std::vector<double> straight;
+    for (const auto& r : rows)
+        if (r.enet.lastFrameMs <= 3 * fastest) straight.push_back(MicrosPerKib(r.enet, c.size));
+    cpuRatio = Median(straight) > 0 ? Median(ours) / Median(straight) : 0;
+    wireRatio = Median(wire);
+    std::string note;
     char buffer[256];
+    auto list = [&](const char* name, const std::vector<double>& v, const char* format) {
+        std::string line = std::string(name) + ":";
+        for (double x : v) {
+            std::snprintf(buffer, sizeof buffer, format, x);
+            line += buffer;
+        }
+        std::snprintf(buffer, sizeof buffer, "  | median %.2f, spread %.2f to %.2f\n", Median(v),
+                      *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+        return line + buffer;
+    };
+    note += list("ours cpu us/KiB ", ours, " %6.2f");
+    note += list("enet cpu us/KiB ", enet, " %6.2f");
+    note += list("pair cpu/B      ", pairs, " %6.2f");
+    std::string times = "enet ms         :";
     for (const auto& r : rows) {
-        const bool slow = r.enet.lastFrameMs > 3 * fastest;
-        throttled += slow;
-        (slow ? throttledSum : cleanSum) += r.cpuRatio;
-        std::snprintf(buffer, sizeof buffer, "%s%.2f (enet %.0f ms, %.3fs)", runs.empty() ? "" : ", ", r.cpuRatio,
-                      r.enet.lastFrameMs, r.enet.cpuSeconds);
-        runs += buffer;
+        std::snprintf(buffer, sizeof buffer, " %6.0f", r.enet.lastFrameMs);
+        times += buffer;
     }
-    std::string note = "runs: cpu/B " + runs + "\n";
-    const int clean = int(rows.size()) - throttled;
-    if (throttled > 0 && clean > 0) {
-        std::snprintf(buffer, sizeof buffer,
-                      "note: %d of %zu ENet runs were stretched by its throttle; cpu/B is %.2f on average against "
-                      "its unthrottled runs, %.2f against the throttled ones\n",
-                      throttled, rows.size(), cleanSum / clean, throttledSum / throttled);
-        note += buffer;
-    }
-    return note;
+    note += times + "  (a run far above the fastest was stretched by ENet's throttle)\n";
+    std::snprintf(buffer, sizeof buffer,
+                  "ours median %.2f us/KiB against ENet's %zu straight runs %.2f (%.3f) and all %zu runs %.2f (%.3f)\n",
+                  Median(ours), straight.size(), Median(straight), cpuRatio, rows.size(), Median(enet),
+                  Median(enet) > 0 ? Median(ours) / Median(enet) : 0);
+    return note + buffer;
 }
 
 }  // namespace
@@ -364,11 +435,12 @@ std::string HeadlineNote(const std::vector<RowResult>& rows) {
 int main(int argc, char** argv) {
     size_t frameCount = 1000;
     double capSeconds = 15;
-    std::string only;
+    std::string only, side;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frameCount = size_t(std::atol(argv[i + 1]));
         if (!std::strcmp(argv[i], "--cap-seconds")) capSeconds = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        if (!std::strcmp(argv[i], "--side")) side = argv[i + 1];
     }
     if (enet_initialize() != 0) {
         std::fprintf(stderr, "enet: initialisation failed\n");
@@ -376,6 +448,7 @@ int main(int argc, char** argv) {
     }
     std::atexit(enet_deinitialize);
 
+    const std::string before = MachineState();
     const Config headline{10, 1024, 0};
     std::vector<Config> configs;
     for (int pump : {100, 10})
@@ -400,14 +473,14 @@ int main(int argc, char** argv) {
         const auto frames = MakeFrames(frameCount, c.size);
         const bool isHeadline = c.pumpMs == headline.pumpMs && c.size == headline.size && c.loss == headline.loss;
         const double cap = isHeadline ? 1e9 : capSeconds;
-        // The headline row is run several times and the run with the median CPU ratio is shown: a single
-        // run swings with whether ENet happens to throttle itself.
-        const int repeats = isHeadline ? kHeadlineRepeats : 1;
+        // The headline row runs as interleaved pairs: a single run swings with the machine's load and with
+        // whether ENet happens to throttle itself.
+        const int repeats = isHeadline ? kHeadlinePairs : 1;
         std::vector<RowResult> rows;
         for (int r = 0; r < repeats; ++r) {
             RowResult row;
-            row.ours = RunOurs(c, frames, cap);
-            row.enet = RunEnet(c, frames, cap);
+            if (side != "enet") row.ours = RunOurs(c, frames, cap);
+            if (side != "ours") row.enet = RunEnet(c, frames, cap);
             Score(c, row);
             corrupt |= row.ours.corrupt || row.enet.corrupt;
             rows.push_back(row);
@@ -421,11 +494,13 @@ int main(int argc, char** argv) {
             const bool both = median.ours.delivered > 0 && median.enet.delivered > 0;
             headlineCpu = both ? median.cpuRatio : -1;
             headlineWire = both ? median.wireRatio : -1;
-            if (repeats > 1) headlineNote = HeadlineNote(rows);
+            if (repeats > 1 && both) headlineNote = HeadlineNote(c, rows, headlineCpu, headlineWire);
         }
     }
+    const std::string after = MachineState();
     std::printf("\nheadline: 1 KiB frames, 0%% loss, 10 ms pump%s\n",
-                headlineNote.empty() ? "" : ", median of the repeated runs");
+                headlineNote.empty() ? "" : ", 7 interleaved pairs (ours, ENet, ours, ...), ratio of the medians against ENet's straight runs");
+    std::printf("machine: before %s; after %s\n", before.c_str(), after.c_str());
     if (!headlineNote.empty()) std::printf("%s", headlineNote.c_str());
     zq::bench::CHeadlines headlines;
     const char* why = "the headline row did not run, or one side delivered nothing";

@@ -29,6 +29,10 @@ public:
     int PortForA() const { return m_facingA.Port(); }
     int PortForB() const { return m_facingB.Port(); }
     void SetImpairment(const Impairment& impairment) { m_impairment = impairment; }
+    // Takes the runs of datagrams that a sender's kernel joined (UDP_GRO) and passes what survives the
+    // impairment on as runs again (UDP_SEGMENT), as a network with segmentation offload on both ends would:
+    // every datagram is still counted, impaired and delivered as one. For a benchmark; tests keep it off.
+    void KeepRuns();
     // Forwards every waiting datagram both ways; returns how many were read.
     int Pump();
     // Sends every held-back datagram on.
@@ -52,12 +56,19 @@ private:
         int targetPort;
         Counts* counts;
         std::deque<Held> held;
+        // The run being gathered in KeepRuns mode: datagrams of one length, the last maybe shorter.
+        std::vector<uint8_t> run = {};
+        size_t runSegment = 0;
+        size_t runCount = 0;
+        bool runEnded = false;
     };
 
     bool Roll(int percent);
     void Forward(Direction& d, const std::vector<uint8_t>& bytes);
     void Deliver(Direction& d, const std::vector<uint8_t>& bytes);
     void Age(Direction& d);
+    int ReadRuns(Direction& d);
+    void SendRun(Direction& d);
 
     CRawUdpSocket m_facingA;
     CRawUdpSocket m_facingB;
@@ -67,6 +78,8 @@ private:
     Direction m_bToA;
     Impairment m_impairment;
     std::mt19937 m_random;
+    bool m_keepRuns = false;
+    std::vector<uint8_t> m_readBuffer;
 };
 
 }  // namespace zq::test

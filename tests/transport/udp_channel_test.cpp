@@ -76,7 +76,7 @@ TEST_F(UdpChannelTest, FramesAreCutIntoPiecesOf205Bytes) {
         EXPECT_EQ(joined, frame);
         for (const auto& h : Headers(datagrams)) Send(MakeDatagram(kDatagramAck, h.sequence));
         Step();
-        EXPECT_TRUE(connection->SendMap().empty()) << "every piece was acknowledged";
+        EXPECT_EQ(connection->SendPieces(), 0u) << "every piece was acknowledged";
     }
 }
 
@@ -99,6 +99,29 @@ TEST_F(UdpChannelTest, OutOfOrderAndDuplicatePiecesAreAckedEachTimeAndDeliveredO
         if (h.type == kDatagramAck) acked.push_back(h.sequence);
     EXPECT_EQ(acked, (std::vector<uint32_t>{2, 0, 0, 1, 1}));
     EXPECT_EQ(connection->NextExpectedNumber(), 3u);
+}
+
+TEST_F(UdpChannelTest, PiecesFarAheadWaitUntilTheStreamReachesThemAndJoinTheirFrame) {
+    // A frame numbered far beyond the pieces held so far arrives first; it is delivered in its place once
+    // every piece before it has come, however far the receiver had to slide to reach it.
+    const std::vector<uint8_t> small = MakeFrameOfLength(20), big = MakeFrameOfLength(500);  // big: 3 pieces
+    constexpr uint32_t kFar = 1500;
+    SendFrame(0, small);
+    ASSERT_EQ(Step().frames.size(), 1u);
+    SendFrame(kFar, big);
+    size_t delivered = 0;
+    std::vector<uint8_t> last;
+    for (uint32_t first = 1; first < kFar; first += 100) {
+        for (uint32_t s = first; s < std::min(first + 100, kFar); ++s) SendFrame(s, small);
+        TickNews news = Step();
+        EXPECT_TRUE(news.lost.empty());
+        delivered += news.frames.size();
+        if (!news.frames.empty()) last = news.frames.back().second;
+    }
+    EXPECT_EQ(delivered, kFar);  // the 1,499 small ones and the big one
+    EXPECT_EQ(last, big);
+    EXPECT_EQ(connection->NextExpectedNumber(), kFar + 3);
+    EXPECT_EQ(connection->ReceivedPieces(), 0u);
 }
 
 TEST_F(UdpChannelTest, UnacknowledgedPieceIsResentEveryTwoSecondsUntilTheSixtiethResendBreaks) {
@@ -260,10 +283,10 @@ TEST_F(UdpChannelTest, ConnectionsThatBroughtNoFrameAreCappedInNumberAndPieces) 
         stranger.SendTo(end.Port(), MakeDatagram(kDatagramData, i, 3, 400, {1, 2, 3}));
     for (uint32_t i = 2; i < 202; ++i) SendPiece(i, 1, {1, 2, 3});
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Step().lost.empty());
-    EXPECT_EQ(strangerConnection->ReceiveMap().size(), kUnprovenReceivePieces);
+    EXPECT_EQ(strangerConnection->ReceivedPieces(), kUnprovenReceivePieces);
     EXPECT_EQ(CountType(stranger.ReceiveAll(), kDatagramAck), int(kUnprovenReceivePieces));
     ASSERT_NE(end.channel.FindByHandle(proven), nullptr);
-    EXPECT_EQ(end.channel.FindByHandle(proven)->ReceiveMap().size(), 200u);
+    EXPECT_EQ(end.channel.FindByHandle(proven)->ReceivedPieces(), 200u);
 }
 
 TEST_F(UdpChannelTest, ACloseDatagramReportsTheConnectionReset) {
@@ -515,7 +538,7 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
 
     CUdpConnection* out = client.channel.OpenConnection(kLoopback, server->Port());
     out->Send(early.data(), early.size());  // not connected yet: dropped
-    EXPECT_TRUE(out->SendMap().empty());
+    EXPECT_EQ(out->SendPieces(), 0u);
     TickNews s = server->Tick(100);
     ASSERT_EQ(s.connected.size(), 1u);
     TickNews c = client.Tick(100);
@@ -530,7 +553,7 @@ TEST(UdpChannel, TwoChannelsConnectExchangeFramesAndCloseOnDestruction) {
     EXPECT_EQ(s.frames[0].second, a);
     EXPECT_EQ(s.frames[1].second, b);
     client.Tick(200);
-    EXPECT_TRUE(out->SendMap().empty());
+    EXPECT_EQ(out->SendPieces(), 0u);
 
     const uint32_t handle = out->Handle();
     server.reset();  // the client's exit: every connected connection sends a close datagram

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/bsd_datagram_socket.h"
 #include "support/raw_udp_socket.h"
@@ -116,6 +118,87 @@ TEST(BsdDatagramPort, ASocketWithoutRoomHoldsBackOnlyItsOwnDatagramsAndClosingDr
     EXPECT_TRUE(sink.ReceiveAll().empty());
     port.Close(reused);
     port.Close(free);
+}
+
+TEST(BsdDatagramPort, ARunSentTogetherIsReadBackOneDatagramASlotInOrderAcrossReads) {
+    // Held sends of one length leave as one segmented send, which the receiving kernel may hand over as one
+    // joined read: each datagram must still come out alone, whichever call takes it.
+    CBsdDatagramSocketPort sender, receiver;
+    const DatagramSocket out = sender.Open(0);
+    const DatagramSocket in = receiver.Open(0);
+    ASSERT_NE(out, kNoSocket);
+    ASSERT_NE(in, kNoSocket);
+    const int inPort = receiver.LocalPort(in);
+    constexpr uint32_t kCount = 11;
+    sender.HoldSends();
+    for (uint32_t n = 0; n < kCount - 1; ++n) sender.SendTo(out, Numbered(n).data(), 8, kLoopback, inPort);
+    const uint8_t shortLast[5] = {uint8_t(kCount - 1), 0, 0, 0, 0xCD};
+    sender.SendTo(out, shortLast, sizeof shortLast, kLoopback, inPort);
+    sender.Flush();
+
+    std::vector<std::pair<long, uint32_t>> got;  // length, number
+    uint8_t buffers[kCount][16];
+    DatagramSlot slots[kCount];
+    for (size_t i = 0; i < kCount; ++i) {
+        slots[i].buffer = buffers[i];
+        slots[i].capacity = sizeof buffers[i];
+    }
+    auto take = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t number = 0;
+            std::memcpy(&number, slots[i].buffer, sizeof number);
+            got.push_back({slots[i].length, slots[i].length == 5 ? slots[i].buffer[0] : number});
+            EXPECT_STREQ(slots[i].address, kLoopback);
+            EXPECT_EQ(slots[i].port, sender.LocalPort(out));
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!receiver.Waiting(in) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    take(receiver.ReadMany(in, slots, 3));
+    uint8_t one[16];
+    std::string address;
+    int from = 0;
+    const long length = receiver.Read(in, one, sizeof one, address, from);
+    uint32_t number = 0;
+    std::memcpy(&number, one, sizeof number);
+    got.push_back({length, number});
+    while (got.size() < kCount && std::chrono::steady_clock::now() < deadline) take(receiver.ReadMany(in, slots, 3));
+    ASSERT_EQ(got.size(), kCount);
+    for (uint32_t n = 0; n < kCount; ++n) {
+        EXPECT_EQ(got[n].first, n + 1 < kCount ? 8 : 5) << n;
+        EXPECT_EQ(got[n].second, n) << n;
+    }
+    EXPECT_EQ(receiver.ReadMany(in, slots, 3), 0);
+    sender.Close(out);
+    receiver.Close(in);
+}
+
+TEST(BsdDatagramPort, DatagramsLongerThanTheSlotReportTheirFullLengthInARun) {
+    CBsdDatagramSocketPort sender, receiver;
+    const DatagramSocket out = sender.Open(0);
+    const DatagramSocket in = receiver.Open(0);
+    ASSERT_NE(out, kNoSocket);
+    ASSERT_NE(in, kNoSocket);
+    const std::vector<uint8_t> big(1500, 0x5A);
+    sender.HoldSends();
+    for (int i = 0; i < 3; ++i) sender.SendTo(out, big.data(), big.size(), kLoopback, receiver.LocalPort(in));
+    sender.Flush();
+    uint8_t buffers[4][64];
+    DatagramSlot slots[4];
+    for (size_t i = 0; i < 4; ++i) {
+        slots[i].buffer = buffers[i];
+        slots[i].capacity = sizeof buffers[i];
+    }
+    int n = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (n < 3 && std::chrono::steady_clock::now() < deadline) n += receiver.ReadMany(in, slots + n, 4 - n);
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(slots[i].length, 1500);
+        EXPECT_EQ(buffers[i][63], 0x5A);
+    }
+    sender.Close(out);
+    receiver.Close(in);
 }
 
 }  // namespace
