@@ -16,6 +16,7 @@
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wire_client.h"
+#include "tests/e2e/player.h"
 #include "tests/frontends/text/line_process.h"
 
 namespace zq::test {
@@ -37,23 +38,6 @@ std::string Binary(const std::string& relative) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-struct Player {
-    Player(std::string a, std::string n) : account(std::move(a)), nickname(std::move(n)) {}
-    std::string account;
-    std::string nickname;
-    int32_t id = 0;
-    CTempFolder program;
-    CTempFolder runtime;
-    CTempFolder home;
-    std::unique_ptr<CLineProcess> client;
-    std::unique_ptr<CLineProcess> hall;
-
-    std::string Id() const { return std::to_string(id); }
-    std::string Entry() const { return nickname + "(" + Id(); }  // its tree entry, up to the state
-    std::string Online() const { return Entry() + ",online)"; }
-    std::string Offline() const { return Entry() + ",offline)"; }
-};
 
 // A "tree:" line split into the friend group and the blacklist group.
 struct Tree {

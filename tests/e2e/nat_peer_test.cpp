@@ -32,6 +32,7 @@
 #include "support/net_namespaces.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
+#include "tests/e2e/player.h"
 #include "tests/frontends/text/line_process.h"
 
 namespace zq::test {
@@ -109,19 +110,6 @@ std::vector<int> UdpPortsOf(pid_t pid) {
     }
     return ports;
 }
-
-struct Player {
-    Player(std::string a, std::string n) : account(std::move(a)), nickname(std::move(n)) {}
-    std::string account;
-    std::string nickname;
-    int32_t id = 0;
-    CTempFolder program;
-    CTempFolder runtime;
-    CTempFolder home;
-    std::unique_ptr<CLineProcess> client;
-    std::unique_ptr<CLineProcess> hall;
-    std::string Id() const { return std::to_string(id); }
-};
 
 // A socket on a host beside c1, with a UDP channel of its own that the test pumps in real time.
 struct Intruder {

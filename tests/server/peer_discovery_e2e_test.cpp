@@ -19,17 +19,10 @@ using e2e::CServerProcess;
 
 struct Client {
     explicit Client(const std::string& runtimeDir) : runtime("ZQ_RUNTIME_DIR", runtimeDir) {
-        std::streambuf* old = std::cout.rdbuf(diagnostics.rdbuf());
-        dlg.OnInitDialog();
-        std::cout.rdbuf(old);
+        StartQuietly(dlg, diagnostics);
     }
     void SignIn(int32_t userId, int32_t ticket, const std::string& password) {
-        auto event = std::make_unique<HallEvent>();
-        event->m_kind = HallEvent::Kind::kData;
-        auto frame = HallHelloFromHall{userId, ticket, password}.Encode();
-        const uint8_t* bytes = frame->Finish();
-        event->m_data.assign(bytes, bytes + frame->Length());
-        dlg.OnHallEvent(std::move(event));
+        SendHallHello(dlg, userId, ticket, password);
     }
     CFriendInfo& Friend(int32_t id) {
         if (!dlg.Tree().FindAny(id)) {

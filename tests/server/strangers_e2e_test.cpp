@@ -35,17 +35,10 @@ using Clock = std::chrono::steady_clock;
 // A real client (CMainDlg with recording ports) whose time is its manual loop's.
 struct Client {
     Client() {
-        std::streambuf* old = std::cout.rdbuf(diagnostics.rdbuf());
-        dlg.OnInitDialog();
-        std::cout.rdbuf(old);
+        StartQuietly(dlg, diagnostics);
     }
     void HallHello(int32_t userId, int32_t ticket, const std::string& password) {
-        auto event = std::make_unique<HallEvent>();
-        event->m_kind = HallEvent::Kind::kData;
-        auto frame = HallHelloFromHall{userId, ticket, password}.Encode();
-        const uint8_t* bytes = frame->Finish();
-        event->m_data.assign(bytes, bytes + frame->Length());
-        dlg.OnHallEvent(std::move(event));
+        SendHallHello(dlg, userId, ticket, password);
     }
     // Waits (at most 10 ms) for a datagram, then moves the client's time on by `ms`.
     void Round(uint32_t ms = 10) {
